@@ -1,0 +1,3 @@
+// Known endings, the KPK bitbase and scale factors.
+#pragma once
+#include "board/types.h"

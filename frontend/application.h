@@ -1,0 +1,36 @@
+// The object the entry point owns for the whole run.
+#pragma once
+#include "board/move.h"
+
+struct Engine;
+class ProtocolHandler;
+
+constexpr int InputBufferSize = 4096;
+constexpr int BookFileNameSize = 1024;
+
+extern const char* const VersionText;  // "1.8"
+extern const char* const ArchitectureText;
+
+struct Application {
+    Engine* engine = nullptr;
+    ProtocolHandler* protocol = nullptr;
+    char* inputBuffer = nullptr;  // InputBufferSize chars
+    i32 reserved = 0;
+    bool quit = false;
+    i32 infiniteSearch = 0;
+    i32 ponderEnabled = 0;
+    i32 ponderRequested = 0;
+    i32 popcountAvailable = 0;
+    i32 movesLeft = 0;
+    i32 movesPerControl = 0;
+    i32 newGamePending = 0;
+    Move expectedPonderMove = 0;
+    i32 hashSizeMb = 32;
+    i32 useBook = 0;
+    i32 useStrength = 0;
+    i32 strengthElo = 2600;
+    i32 logLevel = 0;
+    i32 logFormat = 0;
+    char architecture[8] = {};
+    char bookFile[BookFileNameSize] = "quorlebook-11.bin";
+};

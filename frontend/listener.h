@@ -1,0 +1,28 @@
+// The search reports only through a SearchListener; each protocol owns one.
+#pragma once
+#include "board/move.h"
+
+struct Engine;
+struct PvLine;
+class ProtocolHandler;
+struct Application;
+
+class SearchListener {
+public:
+    virtual ~SearchListener() = default;
+    virtual void onSearchEnd(int /*stopCode*/) {}
+    virtual void onPvLine(int /*depth*/, const PvLine& /*pv*/, u64 /*nodes*/, int /*selDepth*/, int /*bound*/,
+                          double /*elapsedMicros*/) {}
+    virtual void onMultiPvLine(int /*index*/, int /*depth*/, const PvLine& /*pv*/, u64 /*nodes*/, int /*selDepth*/,
+                               int /*bound*/, double /*elapsedMicros*/) {}
+    virtual void onHashFull(int /*permille*/) {}
+    virtual void onDepth(int /*depth*/) {}
+    virtual void onInputAvailable() {}
+    virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
+
+    Engine* engine = nullptr;
+    ProtocolHandler* owner = nullptr;
+    Application* app = nullptr;
+};
+
+class NullListener : public SearchListener {};

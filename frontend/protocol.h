@@ -1,0 +1,22 @@
+// Command interpreters. handleCommand returns 1 to go on, 0 to end the program.
+#pragma once
+#include "frontend/listener.h"
+
+struct Engine;
+struct Application;
+
+class ProtocolHandler {
+public:
+    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a) {}
+    virtual ~ProtocolHandler() = default;
+    virtual void attach() {}
+    virtual int handleCommand(const char* /*line*/) { return 1; }
+
+    Engine* engine;
+    Application* app;
+    void* reserved = nullptr;
+};
+
+// Reads one line into the Application's input buffer and hands it to the
+// owning handler; shared by the UCI and xboard listeners.
+void readPendingInput(SearchListener& listener);

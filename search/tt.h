@@ -1,0 +1,29 @@
+// The transposition table: one per process, 16-byte entries in buckets of
+// four, each bucket one 64-byte block.
+#pragma once
+#include "board/types.h"
+
+struct HashEntry {
+    u64 key;    // full hashKey; 0 marks an empty entry
+    u32 move;
+    u32 info;   // bound 0..1 | depth (quarter plies) 2..10 | age 11..15 | score 16..31 (signed)
+};
+static_assert(sizeof(HashEntry) == 16, "a bucket of four entries must fill one 64-byte block");
+
+extern u32 currentAge;  // 0..31, advanced once per root search
+
+bool allocateTable(u32 megabytes);
+void clearTable();
+void releaseTable();
+bool tableAllocated();
+u32 tableEntryCount();
+HashEntry* probeTable(u64 key);
+// Node-relative score of a probed entry (mate scores re-based to this ply).
+int entryScore(const HashEntry& e, int ply);
+inline int entryDepth(const HashEntry& e) { return int((e.info >> 2) & 511); }
+inline int entryBound(const HashEntry& e) { return int(e.info & 3); }
+inline int entryAge(const HashEntry& e) { return int((e.info >> 11) & 31); }
+// True and the score when the entry settles the node (its age is refreshed).
+bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& score);
+void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound);
+void storeMoveHint(u64 key, u32 move);
