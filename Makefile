@@ -1,0 +1,58 @@
+# Thin wrapper around CMake. `make run` and `make test` work on a fresh
+# Debian 12 machine: they install what is missing first.
+JOBS ?= $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+PACKAGES := g++ g++-multilib cmake make libgtest-dev python3 nodejs npm stockfish fairymax
+BIN := bin
+
+.PHONY: all deps build build64 buildpopcnt build32 buildasan run test bench clean referee
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  if [ "$$p" = nodejs ] || [ "$$p" = npm ]; then command -v $$( [ $$p = nodejs ] && echo node || echo npm ) >/dev/null 2>&1 && continue; fi; \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; fi
+
+referee: deps
+	@if [ ! -d tests/referee/node_modules/chess.js ]; then cd tests/referee && npm install --no-audit --no-fund --silent; fi
+
+build/64/Makefile:
+	cmake -S . -B build/64 -DQUORLE_FLAVOUR=64 -DQUORLE_TESTS=ON
+build/popcnt/Makefile:
+	cmake -S . -B build/popcnt -DQUORLE_FLAVOUR=popcnt
+build/32/Makefile:
+	cmake -S . -B build/32 -DQUORLE_FLAVOUR=32
+build/asan/Makefile:
+	cmake -S . -B build/asan -DQUORLE_FLAVOUR=64 -DQUORLE_TESTS=ON -DQUORLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build64: build/64/Makefile
+	cmake --build build/64 -j $(JOBS)
+buildpopcnt: build/popcnt/Makefile
+	cmake --build build/popcnt -j $(JOBS)
+build32: build/32/Makefile
+	cmake --build build/32 -j $(JOBS)
+buildasan: build/asan/Makefile
+	cmake --build build/asan -j $(JOBS)
+
+build: build64 buildpopcnt build32
+
+run: deps build64
+	./$(BIN)/quorle-18-linux-64
+
+# Unit and integration tests on the x86-64 program; the integration smoke
+# tests again on the popcnt and i386 programs; then everything once more
+# under AddressSanitizer + UBSan.
+test: deps referee build buildasan
+	cd build/64 && ctest --output-on-failure -j $(JOBS)
+	for p in quorle-18-linux-64-popcnt quorle-18-linux-32; do \
+	  QUORLE_BIN=$(CURDIR)/$(BIN)/$$p QUORLE_DATA_DIR=$(CURDIR)/tests/data ./build/64/smoke_test || exit 1; done
+	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
+
+bench: deps buildpopcnt
+	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt
+
+clean:
+	rm -rf build bin
