@@ -17,7 +17,7 @@ deps:
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; fi
 
 referee: deps
-	@if [ ! -d tests/referee/node_modules/chess.js ]; then cd tests/referee && npm install --no-audit --no-fund --silent; fi
+	@if [ ! -d tests/games/node_modules/chess.js ]; then cd tests/games && npm install --no-audit --no-fund --silent; fi
 
 build/64/Makefile:
 	cmake -S . -B build/64 -DQUORLE_FLAVOUR=64 -DQUORLE_TESTS=ON

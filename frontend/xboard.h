@@ -1,0 +1,8 @@
+// The xboard (CECP) command interpreter.
+#pragma once
+
+struct Engine;
+struct Application;
+class ProtocolHandler;
+
+ProtocolHandler* createXboardProtocol(Engine& engine, Application& app);

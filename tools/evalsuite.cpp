@@ -1,0 +1,4 @@
+// Placeholder until the evaluation suite lands.
+#include "tools/suites.h"
+
+void runEvalSuite(Application&, const char*) {}

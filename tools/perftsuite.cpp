@@ -1,0 +1,4 @@
+// Placeholder until the perft suite lands.
+#include "tools/suites.h"
+
+int runPerftSuite(Application&, const char*, int) { return 1; }
