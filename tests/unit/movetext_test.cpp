@@ -68,7 +68,9 @@ TEST_F(MoveTextTest, LongTextForms) {
         {encodeMove(B8, A8, King, 0, 0, CastleFlag), "O-O-O"},
         {encodeMove(E1, E2, King), "Ke1-e2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(longText(c.move), c.text);
+    for (const Case& c : cases) {
+        EXPECT_EQ(longText(c.move), c.text);
+    }
 }
 
 TEST_F(MoveTextTest, CoordinateTextInBothCastlingNotations) {
@@ -261,8 +263,12 @@ TEST_F(MoveTextTest, MoveListPlaysEveryMoveInTurn) {
         EXPECT_EQ(engine->gameMoveCount, c.played);
         EXPECT_EQ(engine->bookPly, c.played);
         EXPECT_EQ(engine->position.historyCount, c.played);
-        if (c.played > 0) EXPECT_EQ(engine->bestMove, engine->gameMoves[c.played - 1].move);
-        if (c.fenAfter) EXPECT_EQ(fen(), c.fenAfter);
+        if (c.played > 0) {
+            EXPECT_EQ(engine->bestMove, engine->gameMoves[c.played - 1].move);
+        }
+        if (c.fenAfter) {
+            EXPECT_EQ(fen(), c.fenAfter);
+        }
     }
 }
 
