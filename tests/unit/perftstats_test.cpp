@@ -24,7 +24,7 @@ struct StatsCase {
 const StatsCase StatsCases[] = {
     {"start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281, 1576, 0, 469, 8, 0, 0},
     {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862, 17102, 45, 993, 1, 0, 3162},
-    {"rook and pawns", "8/2p5/3p4/KP5r/1R3p2/4P3/6P1/8 w - - 0 1", 4, 43238, 3348, 123, 1680, 17, 0, 0},
+    {"rook and pawns", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 43238, 3348, 123, 1680, 17, 0, 0},
     {"promotions everywhere", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467, 1021, 4, 38, 22, 120, 0},
     // Depth 1 cases: five king moves plus the pawn moves.
     {"en passant is also a capture", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 1, 7, 1, 1, 0, 0, 0, 0},
