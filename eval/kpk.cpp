@@ -1,6 +1,7 @@
 // King and pawn against king: a bitbase built by retrograde analysis at
 // start-up. Frame: the pawn moves up the board and stands on files a-d; the
 // pawn's side is the attacker.
+#include <array>
 #include <vector>
 
 #include "eval/endgame.h"
@@ -12,6 +13,15 @@ u8 kpkBitbase[KpkBytes];
 bool kpkBuilt = false;
 
 enum : u8 { Unknown = 0, Won = 1, Illegal = 2 };
+
+// The up to eight neighbours of each square.
+constexpr std::array<Bitboard, 64> Neighbours = [] {
+    std::array<Bitboard, 64> n{};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b)
+            if (evalmask::Distance[a][b] == 1) n[a] |= bitOf(b);
+    return n;
+}();
 
 bool adjacent(int a, int b) { return evalmask::Distance[a][b] <= 1; }
 
@@ -39,8 +49,8 @@ struct Solver {
     }
 
     bool attackerWins(int pawn, int a, int d) const {
-        for (int t = 0; t < 64; ++t)
-            if (evalmask::Distance[a][t] == 1 && t != pawn && !adjacent(t, d) && won(0, pawn, t, d)) return true;
+        for (Bitboard b = Neighbours[a] & ~bitOf(pawn) & ~Neighbours[d]; b;)
+            if (won(0, pawn, popLowest(b), d)) return true;
         const int push = pawn + 8;
         if (push == a || push == d) return false;
         if (push >= 56) return !adjacent(push, d) || adjacent(push, a);  // promotes
@@ -51,8 +61,8 @@ struct Solver {
 
     bool defenderLoses(int pawn, int a, int d) const {
         bool anyMove = false;
-        for (int t = 0; t < 64; ++t) {
-            if (evalmask::Distance[d][t] != 1 || adjacent(t, a) || (pawnCaptures(pawn) & bitOf(t))) continue;
+        for (Bitboard b = Neighbours[d] & ~Neighbours[a] & ~pawnCaptures(pawn); b;) {
+            const int t = popLowest(b);
             if (t == pawn) return false;  // takes the undefended pawn: a draw
             anyMove = true;
             if (!won(1, pawn, a, t)) return false;
