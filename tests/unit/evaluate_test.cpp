@@ -133,9 +133,10 @@ TEST(Evaluate, KingSafety) {
     EXPECT_EQ(t.kingMg[White], -50 - 20);
     EXPECT_EQ(t.kingMg[Black], -20);
     // A queen on h4 sees f2 next to the king: count 5, penalty 16. Black is a
-    // pawn short (3975), so the factor is 3975 * -66 / 4075 = -64.4, cut to -64.
+    // pawn short with the bishop pair (4025), so the factor is
+    // 4025 * -66 / 4075 = -65.2, cut toward zero to -65.
     t = traceFen("rnb1kbnr/1ppppppp/8/8/7q/8/PPPPP1PP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(t.kingMg[White], -64 - 20);
+    EXPECT_EQ(t.kingMg[White], -65 - 20);
 }
 
 TEST(Evaluate, BlendAndScale) {
@@ -152,13 +153,13 @@ TEST(Evaluate, BlendAndScale) {
     EXPECT_EQ(t.value, t.blended);
 
     // Rook against bishop: scale 8, rounded toward zero for either colour.
-    t = traceFen("4k3/8/8/3b4/8/8/8/R3K3 w - - 0 1");
+    t = traceFen("4k3/8/8/3b4/8/8/8/R4K2 w - - 0 1");
     ASSERT_EQ(t.scale, 8);
     const int phase = 3;
     const int unscaled = (t.mg * phase + t.eg * (24 - phase)) / 24;
     EXPECT_GT(unscaled % 4, 0) << "pick a position whose score does not divide by 4";
     EXPECT_EQ(t.blended, unscaled * 8 / 32);
-    const EvalTrace twin = traceFen(mirrorFen("4k3/8/8/3b4/8/8/8/R3K3 w - - 0 1"));
+    const EvalTrace twin = traceFen(mirrorFen("4k3/8/8/3b4/8/8/8/R4K2 w - - 0 1"));
     EXPECT_EQ(twin.blended, -t.blended);
 }
 
