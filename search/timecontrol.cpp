@@ -17,6 +17,7 @@ constexpr u32 FirstPollPerBudget = 64;      // a small budget starts with a smal
 // Kept back from the clock for process, pipe and GUI latency: 5 % of what is
 // left, at least 50 ms (microseconds).
 constexpr double MinSafetyMargin = 50000.0;
+constexpr double MinBudget = 5000.0;
 constexpr u64 MaxCheckPeriod = 30000;       // 30 ms between clock checks at most
 constexpr u64 MinCheckPeriod = 1000;
 
@@ -102,7 +103,10 @@ void computeTimeLimit(Engine& engine) {
         double margin = remaining / 20.0;
         if (margin < MinSafetyMargin) margin = MinSafetyMargin;
         double cap = remaining - margin;
-        if (limit > cap) limit = cap;
+        // Below the reserve the search still gets a few milliseconds to finish
+        // a first iteration: no move at all loses for certain.
+        double floor = limit < MinBudget ? limit : MinBudget;
+        if (limit > cap) limit = cap < floor ? floor : cap;
         if (!(limit > 0.0)) limit = 0.0;  // also catches NaN
         if (limit > 4294967295.0) limit = 4294967295.0;
         engine.timeLimit = u32(limit);
