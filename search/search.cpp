@@ -12,7 +12,6 @@
 
 #include "board/legality.h"
 #include "board/makemove.h"
-#include "eval/evaluate.h"
 #include "search/engine.h"
 #include "search/movepicker.h"
 #include "search/strength.h"
@@ -45,13 +44,6 @@ inline int childSearch(Engine& e, int alpha, int beta, int newDepth, int ply, bo
 }
 
 }  // namespace
-
-int lazyEvaluate(Engine& engine, int alpha, int beta) {
-    const Position& pos = engine.position;
-    int balance = pos.material[pos.sideToMove] - pos.material[pos.opponent];
-    if (balance + 324 < alpha || balance - 324 > beta) return balance;
-    return evaluate(pos);
-}
 
 bool nodeIsDrawnOrStopped(Engine& engine, int ply) {
     Position& pos = engine.position;
