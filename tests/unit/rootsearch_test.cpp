@@ -104,12 +104,15 @@ TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
     // the best of the others, never the capture again.
     setFen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
     engine->multiPv = 2;
-    searchToDepth(4);
     const Move capture = findMove(pos(), "d1d5");
+    searchToDepth(4);
     ASSERT_GE(listener.lines.size(), 2u);
     for (const auto& line : listener.lines) {
-        if (line.index == 1) EXPECT_EQ(line.moves[0], capture);
-        if (line.index == 2) EXPECT_NE(line.moves[0], capture);
+        if (line.index == 1) {
+            EXPECT_EQ(line.moves[0], capture);
+        } else {
+            EXPECT_NE(line.moves[0], capture);
+        }
     }
 }
 

@@ -30,13 +30,15 @@ TEST_F(Search, FiftyMoveRuleYieldsToCheckmate) {
         const char* fen;
         int expected;
     };
+    // The FEN half-move field holds two digits; the clock is set by hand.
     const Case cases[] = {
-        {"7k/6Q1/6K1/8/8/8/8/8 b - - 100 80", 3 - MateScore},  // mated on the hundredth half-move
-        {"7k/8/8/8/8/8/8/K6Q b - - 100 80", DrawScore},        // in check, but can step aside
-        {"7k/8/8/8/8/8/8/K5Q1 b - - 100 80", DrawScore},       // not in check
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 80", 3 - MateScore},  // mated on the hundredth half-move
+        {"7k/8/8/8/8/8/8/K6Q b - - 0 80", DrawScore},        // in check, but can step aside
+        {"7k/8/8/8/8/8/8/K5Q1 b - - 0 80", DrawScore},       // not in check
     };
     for (const Case& c : cases) {
         setFen(c.fen);
+        pos().fiftyCount = 100;
         EXPECT_EQ(searchNode(-MateScore, MateScore, 8, 3, true), c.expected) << c.fen;
     }
 }
@@ -51,7 +53,7 @@ TEST_F(Search, InsufficientMaterialIsDrawnWithoutSearching) {
         {"8/8/8/4k3/8/8/8/2N1K3 b - - 0 1", true},   // knight: 325
         {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", true},     // bare kings
         {"8/8/8/4k3/8/8/8/2R1K3 w - - 0 1", false},  // rook: 500, searched
-        {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", false},  // a pawn
+        {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", false},  // a pawn: searched (and still a draw)
     };
     for (const Case& c : cases) {
         setFen(c.fen);
@@ -60,10 +62,11 @@ TEST_F(Search, InsufficientMaterialIsDrawnWithoutSearching) {
             EXPECT_EQ(v, DrawScore) << c.fen;
             EXPECT_EQ(engine->nodes, 0u) << c.fen;
         } else {
-            EXPECT_GT(v, 50) << c.fen;
             EXPECT_GT(engine->nodes, 0u) << c.fen;
         }
     }
+    setFen("8/8/8/4k3/8/8/8/2R1K3 w - - 0 1");
+    EXPECT_GT(searchNode(-MateScore, MateScore, 8, 1, true), 300);
 }
 
 TEST_F(Search, MateDistancePruningNarrowsTheWindowByPly) {
@@ -155,7 +158,8 @@ TEST_F(Search, QuiescenceStandsPatInQuietPositions) {
 
 TEST_F(Search, QuietChecksOnlyAtTheFirstQuiescencePly) {
     // Nc7+ forks king and queen; only a search that tries quiet checks sees it.
-    setFen("q3k3/8/8/3N4/8/8/8/4K3 w - - 0 1");
+    // (The pawns keep the ending after Nxa8 from being a bare-knight draw.)
+    setFen("q3k3/7p/8/3N4/8/8/P7/4K3 w - - 0 1");
     int withChecks = quiescenceNode(-MateScore, MateScore, 0, 1);
     int withoutChecks = quiescenceNode(-MateScore, MateScore, -1, 1);
     EXPECT_GT(withChecks, 0);
@@ -221,7 +225,7 @@ TEST(QuietChecks, AgreeWithBruteForceOverTheWacSuite) {
             Move m = quiets[i].move;
             if (isCastle(m) || movePromotion(m)) continue;
             makeMove(pos, m);
-            bool checks = sideToMoveInCheck(pos);
+            bool checks = sideToMoveInCheck(pos) && !moverLeftInCheck(pos);
             unmakeMove(pos, m);
             if (!checks || set.count(m)) continue;
             int dir = lineDirection[moveFrom(m)][k];
