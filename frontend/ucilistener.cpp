@@ -96,6 +96,13 @@ void UciListener::onSearchEnd(int stopCode) {
         best = line.length > 0 ? line.pairs[0].move : NoMove;
         ponder = line.length > 1 ? line.pairs[1].move : NoMove;
     }
+    if (best == NoMove && e.pickers[0].count > 0 && stopCode != StopAbort) {
+        // Stopped before the first root move was searched to its end (a tiny
+        // node or time budget): the first of the pre-ordered root moves is
+        // still a legal answer, where the null move would lose the game.
+        best = e.pickers[0].list[0].move;
+        ponder = NoMove;
+    }
     char bestText[8], ponderText[8], answer[40];
     bestMoveText(e, best, bestText);
     snprintf(answer, sizeof answer, "bestmove %s", bestText);
