@@ -184,11 +184,7 @@ void UciProtocol::newGameNow() {
     app->infiniteSearch = 0;
 }
 
-void UciProtocol::go(const char* args) {
-    Engine& e = *engine;
-    Application& a = *app;
-    releaseHeld();  // a GUI that did not send stop still gets its one answer first
-
+void readGoLimits(Engine& e, Application& a, const char* args) {
     a.ponderRequested = 0;
     e.movesToGo = 0;
     const char* cursor = args;
@@ -234,8 +230,15 @@ void UciProtocol::go(const char* args) {
             e.nodeLimit = n < 1 ? 1 : u64(n);
         }
     }
-
     a.infiniteSearch = e.timeMode == InfiniteMode;
+}
+
+void UciProtocol::go(const char* args) {
+    Engine& e = *engine;
+    Application& a = *app;
+    releaseHeld();  // a GUI that did not send stop still gets its one answer first
+    readGoLimits(e, a, args);
+
     waitInfinite = a.infiniteSearch != 0;
     waitPonder = a.ponderRequested != 0;
     ponderStopSent = false;

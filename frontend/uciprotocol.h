@@ -49,3 +49,8 @@ private:
 
 // Coordinate text of a move for a bestmove line; "0000" for no move.
 void bestMoveText(const Engine& engine, Move m, char* out);
+
+// The limits of a go command (the text after "go "): the Engine's limits and
+// the Application's ponderRequested and infiniteSearch. Limits the command
+// does not name keep their values, except movesToGo, which becomes 0.
+void readGoLimits(Engine& engine, Application& app, const char* args);
