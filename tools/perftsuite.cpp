@@ -10,7 +10,6 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/tt.h"
-#include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
 
@@ -78,7 +77,7 @@ const char* expectedCount(const TokenStore& store, int depth) {
 int runPerftSuite(Application& app, const char* fileName, int depth) {
     if (depth < 0) depth = 5;
     // The move-list stack holds 128 lists indexed by remaining depth.
-    if (depth > PerftMaxDepth) return 0;
+    if (!perftDepthAllowed(depth)) return 0;
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
@@ -113,7 +112,7 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
             if (!readFen(engine, line)) continue;
             freshListStack(engine.perft);
             engine.perft.leafNodes = perft(engine, depth);
-            releaseListStack(engine.perft);
+            dropListStack(engine.perft);
 
             char countText[24];
             snprintf(countText, sizeof countText, "%llu", (unsigned long long)engine.perft.leafNodes);
