@@ -166,3 +166,59 @@ TEST(Pgn, FileReaderFailsOnlyOnMissingFileOrTooDeep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reference figures for data/games.pgn, counted from its move tokens by an
+// independent script when the file was assembled.
+TEST(PgnGames, CountsAgreeWithReferenceFigures) {
+    struct Row {
+        int depth;
+        size_t distinctLines;  // lines of exactly `depth` plies
+        u32 games;
+    };
+    const Row rows[] = {{1, 18, 12496}, {2, 73, 12494}, {4, 526, 12494}};
+    for (const Row& row : rows) {
+        std::vector<BookLine> lines;
+        ASSERT_TRUE(readPgnLines(QUORLE_REPO_DIR "/data/games.pgn", row.depth, lines));
+        size_t distinct = 0;
+        u32 games = 0;
+        for (const BookLine& line : lines) {
+            if (line.plyCount != static_cast<u32>(row.depth)) continue;
+            ++distinct;
+            games += line.gameCount;
+            EXPECT_EQ(line.gameCount, line.whiteWins + line.blackWins + line.draws) << joined(line);
+        }
+        EXPECT_EQ(distinct, row.distinctLines) << row.depth;
+        EXPECT_EQ(games, row.games) << row.depth;
+
+        if (row.depth == 1) {
+            ASSERT_STREQ(lines[0].moveTexts[0], "e4");
+            EXPECT_EQ(lines[0].gameCount, 4780u);
+            EXPECT_EQ(lines[0].whiteWins, 1655u);
+            EXPECT_EQ(lines[0].blackWins, 1182u);
+            EXPECT_EQ(lines[0].draws, 1943u);
+        }
+        if (row.depth == 4) {
+            const struct {
+                const char* line;
+                u32 games, white, black, draws;
+            } frequent[] = {{"d4 Nf6 c4 e6", 1745, 555, 361, 829}, {"e4 e5 Nf3 Nc6", 1259, 437, 235, 587},
+                            {"d4 Nf6", 3360, 1125, 790, 1445}, {"e4 c5", 2021, 628, 582, 811}};
+            for (const auto& f : frequent) {
+                bool found = false;
+                for (const BookLine& line : lines) {
+                    if (joined(line) != f.line) continue;
+                    found = true;
+                    EXPECT_EQ(line.gameCount, f.games) << f.line;
+                    EXPECT_EQ(line.whiteWins, f.white) << f.line;
+                    EXPECT_EQ(line.blackWins, f.black) << f.line;
+                    EXPECT_EQ(line.draws, f.draws) << f.line;
+                }
+                EXPECT_TRUE(found) << f.line;
+            }
+        }
+    }
+}
+
+}  // namespace
