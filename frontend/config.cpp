@@ -98,6 +98,13 @@ int readIniString(const char* key, char* out, size_t outSize) {
 
 int readIniInt(const char* key, i32& out) { return readIniIntFrom(IniFileName, key, out); }
 
+bool storeBookFileName(Application& app, const char* name) {
+    const size_t length = strnlen(name, sizeof app.bookFile);
+    if (length >= sizeof app.bookFile) return false;
+    memcpy(app.bookFile, name, length + 1);
+    return true;
+}
+
 void readConfiguration(Application& app) {
     FILE* probe = fopen(IniFileName, "r");
     if (probe == nullptr) return;
@@ -105,7 +112,8 @@ void readConfiguration(Application& app) {
 
     readIniInt("Hash", app.hashSizeMb);
     readIniInt("Book", app.useBook);
-    readIniString("BookFile", app.bookFile, sizeof app.bookFile);
+    char bookFile[BookFileNameSize];
+    if (readIniString("BookFile", bookFile, sizeof bookFile)) storeBookFileName(app, bookFile);
     readIniInt("UseStrength", app.useStrength);
     readIniInt("StrengthELO", app.strengthElo);
     readIniInt("LogLevel", app.logLevel);

@@ -28,6 +28,11 @@ int readIniIntFrom(const char* fileName, const char* key, i32& out);
 // then digits up to the first non-digit; no digits gives 0. Clamped to i32.
 i32 parseDecimal(const char* text);
 
+// Stores a book file name in the Application (ini key BookFile, UCI option
+// "Book File"). A name longer than 1023 characters is refused: false, and the
+// previous name stays.
+bool storeBookFileName(Application& app, const char* name);
+
 // Reads the [Engine] section settings of quorle.ini into the Application when
 // the file exists in the current directory.
 void readConfiguration(Application& app);

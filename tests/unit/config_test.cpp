@@ -156,6 +156,18 @@ TEST_F(Config, PiecesOfLongLinesAreLinesOfTheirOwn) {
     EXPECT_EQ(value, 77);
 }
 
+TEST(ConfigBookFile, NamesAbove1023CharactersAreRefused) {
+    Application app;
+    const std::string fits(1023, 'a');
+    EXPECT_TRUE(storeBookFileName(app, fits.c_str()));
+    EXPECT_EQ(std::string(app.bookFile), fits);
+    const std::string tooLong(1024, 'b');
+    EXPECT_FALSE(storeBookFileName(app, tooLong.c_str()));
+    EXPECT_EQ(std::string(app.bookFile), fits);
+    EXPECT_TRUE(storeBookFileName(app, ""));
+    EXPECT_STREQ(app.bookFile, "");
+}
+
 TEST(ConfigDecimal, ConversionStopsAtFirstNonDigit) {
     EXPECT_EQ(parseDecimal("64MB"), 64);
     EXPECT_EQ(parseDecimal(""), 0);
