@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
 };
 
-TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", 2000000, 133); }
+TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", PerftLineBudget, 133); }
 
 TEST_F(Perft, StartPositionDepthsOneToFour) {
     setStartPosition(*engine);
