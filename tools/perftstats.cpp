@@ -1,8 +1,6 @@
 // Perft with move statistics: leaf counts split into captures, en passant
 // captures, promotions, castlings, checks and mates, as published next to
 // perft figures for checking a move generator.
-#include <sys/time.h>
-
 #include <climits>
 
 #include "board/legality.h"
@@ -10,15 +8,10 @@
 #include "board/movegen.h"
 #include "frontend/output.h"
 #include "search/engine.h"
+#include "tools/liststack.h"
 #include "tools/perft.h"
 
 namespace {
-
-double wallMicros() {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return double(now.tv_sec) * 1000000.0 + double(now.tv_usec);
-}
 
 // True when the side to move has at least one legal evasion; uses list 0,
 // which is free at the leaf level.
@@ -66,17 +59,17 @@ void perftDetailed(Engine& engine, int depth) {
 void runPerftStats(Engine& engine, int depth) {
     // The recursion has no leaf level below depth 1, and the list stack holds
     // 128 lists: anything else is refused before a move is generated.
-    if (depth < 1 || !perftDepthAllowed(depth)) return;
+    if (depth < 1 || depth > PerftMaxDepth) return;
     PerftState& state = engine.perft;
     freshListStack(state);
-    const double start = wallMicros();
+    const double start = toolClockMicros();
     state.leafNodes = state.captures = state.enPassantCaptures = 0;
     state.promotions = state.castles = state.checks = state.mates = 0;
     perftDetailed(engine, depth);
-    const double elapsed = wallMicros() - start;
+    const double elapsed = toolClockMicros() - start;
     char timeText[32];
     formatElapsed(elapsed, timeText);
-    dropListStack(state);
+    releaseListStack(state);
 
     // Nodes per millisecond.
     const float rate = float(double(state.leafNodes * 1000ULL) / (elapsed == 0.0 ? 16000.0 : elapsed));

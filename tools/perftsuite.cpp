@@ -10,6 +10,7 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/tt.h"
+#include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
 
@@ -77,7 +78,7 @@ const char* expectedCount(const TokenStore& store, int depth) {
 int runPerftSuite(Application& app, const char* fileName, int depth) {
     if (depth < 0) depth = 5;
     // The move-list stack holds 128 lists indexed by remaining depth.
-    if (!perftDepthAllowed(depth)) return 0;
+    if (depth > PerftMaxDepth) return 0;
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
@@ -112,7 +113,7 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
             if (!readFen(engine, line)) continue;
             freshListStack(engine.perft);
             engine.perft.leafNodes = perft(engine, depth);
-            dropListStack(engine.perft);
+            releaseListStack(engine.perft);
 
             char countText[24];
             snprintf(countText, sizeof countText, "%llu", (unsigned long long)engine.perft.leafNodes);
