@@ -260,7 +260,7 @@ SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
     clearLine(e.pvLines[0]);
     e.ponderMove = NoMove;
     e.selDepth = 0;
-    currentAge = (currentAge + 1) & 31;
+    advanceTableAge();
 
     int numPv = e.multiPv < legalCount ? e.multiPv : legalCount;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
