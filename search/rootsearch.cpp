@@ -394,7 +394,10 @@ void playBestMove(Engine& e, Move best) {
     Position& pos = e.position;
     int index = e.gameMoveCount < e.bookPly ? e.gameMoveCount : e.bookPly;
     if (index < 0) index = 0;
-    if (index >= GameRecordCapacity || pos.historyCount + MaxPly + 1 >= HistoryCapacity) return;
+    // The same room the move readers keep: the game plus the deepest search line.
+    if (index >= GameRecordCapacity || pos.historyCount >= HistoryCapacity - MaxPly ||
+        pos.ply >= HistoryCapacity - MaxPly)
+        return;
     makeMove(pos, best);
     e.gameMoves[index].move = best;
     e.bookPly = index + 1;
