@@ -407,15 +407,14 @@ void playBestMove(Engine& e, Move best) {
 void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
     e.completedDepth = completedDepth;
 
-    // A search that ended on its own (depth limit, book, or the infinite
-    // mode's time cap) while the GUI still expects it to run waits for the
-    // GUI's stop or ponderhit. Its own stop code is set aside meanwhile so
-    // that only a command ends the wait.
-    bool timeCapReached = e.timeMode == InfiniteMode && e.stopCode == StopRequested &&
-                          wallClockMicros() - e.startTime >= u64(e.timeLimit);
-    bool held = e.pondering || e.timeMode == InfiniteMode;
-    if (held && (ranOutOfWork || timeCapReached) && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
-        int own = e.stopCode;
+    // A search that ended on its own (iteration limit or book) while the GUI
+    // still expects it to run (infinite or ponder) waits for the GUI's stop or
+    // ponderhit. Its own stop code is set aside meanwhile so that only a
+    // command ends the wait. (An infinite search has no time limit, so any
+    // other stop there came from a command.)
+    const bool held = e.pondering || e.timeMode == InfiniteMode;
+    if (held && ranOutOfWork && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
+        const int own = e.stopCode;
         e.stopCode = StopNone;
         awaitSearchRelease(e);
         if (e.stopCode == StopNone) e.stopCode = own;
