@@ -8,7 +8,6 @@
 #include <sys/select.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -87,25 +86,12 @@ bool isExcluded(const Engine& e, Move m) {
     return false;
 }
 
-// Weighted random choice among the book moves of the position: move i
-// replaces the choice with probability weight(i) / (sum of weights 0..i),
-// which makes every move's chance its share of the total weight. A running
-// sum of 0 (leading zero weights) has nothing to draw from and is passed over.
-Move chooseBookMove(const Engine& e) {
+// The book move for the root, chosen by weight; 0 when the book is not to be
+// consulted, has no entry, or its weights add up to nothing.
+Move bookMoveForRoot(const Engine& e) {
     if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
     const BookEntry* entry = findBookEntry(e.position.hashKey);
-    if (!entry) return NoMove;
-    u32 count = entry->moveCount > u32(BookMovesPerEntry) ? u32(BookMovesPerEntry) : entry->moveCount;
-    u64 sum = 0;
-    Move choice = NoMove;
-    for (u32 i = 0; i < count; ++i) {
-        u64 weight = entry->moves[i].weight;
-        sum += weight;
-        if (sum == 0) continue;
-        u64 r = u64(rand()) % sum;
-        if (r < weight) choice = entry->moves[i].move;
-    }
-    return choice;
+    return entry ? chooseBookMove(*entry) : NoMove;
 }
 
 // Writes the moves of the previous lines into the table as move hints, so
@@ -501,7 +487,7 @@ bool rootSearch(Engine& engine) {
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;
     if (legalCount == 0) return true;
 
-    Move bookMove = chooseBookMove(e);
+    Move bookMove = bookMoveForRoot(e);
     if (bookMove != NoMove) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
