@@ -407,7 +407,6 @@ void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
     }
 
     if (e.stopCode == StopAbort) {
-        if (best != NoMove) e.bestMove = best;
         e.searching = 0;
         e.listener->onSearchEnd(StopAbort);
         return;
