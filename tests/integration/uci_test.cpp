@@ -206,6 +206,19 @@ TEST_F(Uci, FiniteSearchesEndByThemselves) {
     }
 }
 
+// More moves than the game record holds (512): the list is cut, the program stays sound.
+TEST_F(Uci, MoveListLongerThanTheGameRecord) {
+    std::string moves;
+    for (int i = 0; i < 200; ++i) moves += " g1f3 g8f6 f3g1 f6g8";  // 800 moves, 4000 characters
+    engine.send("position startpos moves" + moves);
+    engine.send("go depth 3");
+    std::string best = engine.waitFor("bestmove ", Timeout);
+    ASSERT_NE(best, "");
+    EXPECT_NE(moveOf(best), "0000");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
 TEST_F(Uci, DepthLimitIsTheLastIteration) {
     engine.send("position startpos");
     engine.send("go depth 5");
