@@ -54,7 +54,7 @@ test: deps referee build buildasan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
 
 bench: deps buildpopcnt
-	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt
+	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt build/popcnt/quorle-evalbench
 
 clean:
 	rm -rf build bin
