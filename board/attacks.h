@@ -25,6 +25,11 @@ extern u32 bishopBlock[64];
 
 void initAttackTables();
 
+// Ray walks behind the magic tables (table building and the magic finder):
+// the attack set of a rook or bishop on sq, and its relevant-occupancy mask.
+Bitboard slidingAttacks(int sq, Bitboard occ, bool rook);
+Bitboard slidingMask(int sq, bool rook);
+
 inline Bitboard rookAttacks(int sq, Bitboard occ) {
     return rookTable[rookBlock[sq] + (((occ & rookMask[sq]) * rookMagic[sq]) >> rookShift[sq])];
 }

@@ -1,10 +1,25 @@
 // Perft, divide and perft with move statistics.
 #pragma once
 #include "board/types.h"
+#include "tools/perftstate.h"
 
 struct Engine;
+
+// The tools run depths 0..127 only (one move list per remaining depth); any
+// other depth is refused: nothing is searched or printed, perft returns 0.
+inline constexpr bool perftDepthAllowed(int depth) { return depth >= 0 && depth <= PerftMaxDepth; }
 
 u64 perft(Engine& engine, int depth);
 void runPerft(Engine& engine, int depth);
 void runDivide(Engine& engine, int depth);
 void runPerftStats(Engine& engine, int depth);
+
+// Shared by the perft tools: the move-list stack of a run (128 zeroed lists,
+// replacing any still held) and its release.
+void freshListStack(PerftState& state);
+void dropListStack(PerftState& state);
+// Leaf count `depth` plies below pos, lists[d] serving remaining depth d.
+u64 perftCount(Position& pos, MoveList* lists, int depth);
+// nodes * 1,000,000 / elapsed microseconds (16,000 when no time passed),
+// rounded to single precision and truncated.
+int perftSpeed(u64 nodes, double elapsedMicros);

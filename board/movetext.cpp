@@ -1,0 +1,243 @@
+// Moves as text. Outgoing: coordinate notation for the protocols and the long
+// algebraic form for divide and the test suite. Incoming: coordinate texts
+// (and O-O, O-O-O) from the GUI, checked against the generated moves before
+// they touch the board, then played and recorded in the game record.
+#include "board/movetext.h"
+
+#include <cstring>
+
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "search/engine.h"
+#include "search/pvline.h"
+
+namespace {
+
+constexpr const char* PromotionLetters = "  nbrq";  // by piece type, lower case
+constexpr const char* LongPieceLetters = "  NBRQK";  // by piece type; pawns get none
+
+char* writeSquare(char* out, int sq) {
+    *out++ = char('a' + fileOf(sq));
+    *out++ = char('1' + rankOf(sq));
+    return out;
+}
+
+}  // namespace
+
+void moveToLongText(Move m, char* out) {
+    if (m == NoMove) {
+        out[0] = '\0';
+        return;
+    }
+    const int from = moveFrom(m);
+    const int to = moveTo(m);
+    if (isCastle(m)) {
+        strcpy(out, fileOf(to) > fileOf(from) ? "O-O" : "O-O-O");
+        return;
+    }
+    const int piece = movePiece(m);
+    if (piece >= Knight && piece <= King) *out++ = LongPieceLetters[piece];
+    out = writeSquare(out, from);
+    *out++ = moveCaptured(m) != 0 ? 'x' : '-';
+    out = writeSquare(out, to);
+    if (isEnPassant(m)) {
+        memcpy(out, "e.p", 3);
+        out += 3;
+    }
+    const int promotion = movePromotion(m);
+    if (promotion >= Knight && promotion <= Queen) {
+        *out++ = '=';
+        *out++ = LongPieceLetters[promotion];
+    }
+    *out = '\0';
+}
+
+void moveToCoordinate(const Engine& engine, Move m, char* out) {
+    const int from = moveFrom(m);
+    int to = moveTo(m);
+    if (isCastle(m) && !engine.chess960) {
+        // Standard notation shows the king's two-square step; a castling rook
+        // elsewhere (Chess960 set-ups) is still named by its own square.
+        if (to == H1) to = G1;
+        else if (to == A1) to = C1;
+        else if (to == H8) to = G8;
+        else if (to == A8) to = C8;
+    }
+    out = writeSquare(out, from);
+    out = writeSquare(out, to);
+    const int promotion = movePromotion(m);
+    if (promotion >= Knight && promotion <= Queen) *out++ = PromotionLetters[promotion];
+    *out = '\0';
+}
+
+void pvToText(const Engine& engine, const PvLine& line, char* out) {
+    int length = line.length;
+    if (length > PvCapacity) length = PvCapacity;
+    char* p = out;
+    for (int i = 0; i < length; ++i) {
+        if (i > 0) *p++ = ' ';
+        moveToCoordinate(engine, line.pairs[i].move, p);
+        p += strlen(p);
+    }
+    *p = '\0';
+}
+
+namespace {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+int promotionOfLetter(char c) {
+    switch (c) {
+        case 'q': return Queen;
+        case 'r': return Rook;
+        case 'b': return Bishop;
+        case 'n': return Knight;
+        default: return 0;
+    }
+}
+
+// Reads "e2e4" style squares from four characters; false when any of them is
+// outside a..h / 1..8.
+bool readSquares(const char* text, int& from, int& to) {
+    const char ff = text[0], fr = text[1], tf = text[2], tr = text[3];
+    if (ff < 'a' || ff > 'h' || fr < '1' || fr > '8' || tf < 'a' || tf > 'h' || tr < '1' || tr > '8') return false;
+    from = makeSquare(ff - 'a', fr - '1');
+    to = makeSquare(tf - 'a', tr - '1');
+    return true;
+}
+
+// Builds the Move a GUI means by from/to (and a promotion) for the side to
+// move. The result is only a candidate: it is checked before it is played.
+Move buildMove(const Engine& engine, int from, int to, int promotion) {
+    const Position& pos = engine.position;
+    const int side = pos.sideToMove;
+    const int piece = pos.board[from];
+    if (piece == Pawn) {
+        Move flags = 0;
+        int captured = pos.board[to];
+        if (rankOf(from) - rankOf(to) == 2 || rankOf(to) - rankOf(from) == 2) flags |= DoublePushFlag;
+        if (pos.board[to] == Empty && fileOf(from) != fileOf(to) && pos.epFile != 0) {
+            captured = Pawn;
+            flags |= EnPassantFlag;
+        }
+        return encodeMove(from, to, Pawn, captured, promotion, flags);
+    }
+    if (piece == King) {
+        const int kingSide = castleSlot(side, 0);
+        const int queenSide = castleSlot(side, 1);
+        if (from == pos.castleKingSquare[side]) {
+            if (!engine.chess960) {
+                // The king's two-square step names the castling of that wing.
+                if (to == (side == White ? G1 : G8)) to = pos.castleRookSquare[kingSide];
+                else if (to == (side == White ? C1 : C8)) to = pos.castleRookSquare[queenSide];
+            }
+            if ((to == pos.castleRookSquare[kingSide] || to == pos.castleRookSquare[queenSide]) &&
+                (pos.pieces[side][Rook] & bitOf(to)))
+                return encodeMove(from, to, King, 0, promotion, CastleFlag);
+        }
+        return encodeMove(from, to, King, pos.board[to], promotion);
+    }
+    return encodeMove(from, to, piece, pos.board[to], promotion);
+}
+
+// "O-O" / "O-O-O": the king's castling square to the rook of that wing, then
+// the same building rules as a coordinate text.
+Move buildCastleText(const Engine& engine, bool queenside) {
+    const Position& pos = engine.position;
+    const int side = pos.sideToMove;
+    return buildMove(engine, pos.castleKingSquare[side], pos.castleRookSquare[castleSlot(side, queenside ? 1 : 0)], 0);
+}
+
+// Plays a candidate move when it is one of the moves the generators produce
+// for this position and does not leave the mover's king attacked, and when the
+// game record and the position's stacks have room for it and for the deepest
+// search line after it. Records it in the game record.
+bool checkAndPlay(Engine& engine, Move m) {
+    Position& pos = engine.position;
+    if (m == NoMove) return false;
+    if (engine.gameMoveCount < 0 || engine.gameMoveCount >= GameRecordCapacity) return false;
+    if (pos.historyCount < 0 || pos.historyCount >= HistoryCapacity - MaxPly) return false;
+    if (pos.ply < 0 || pos.ply >= HistoryCapacity - MaxPly) return false;
+    if (!isPseudoLegal(pos, m)) return false;
+
+    // isPseudoLegal leaves the geometry of pawn, knight and king moves
+    // unchecked; matching the generated list refuses impossible jumps and
+    // last-rank pawn moves without a promotion.
+    MoveEntry list[MoveListCapacity];
+    const int count = generateMoves(pos, list, sideToMoveInCheck(pos));
+    bool generated = false;
+    for (int i = 0; i < count && !generated; ++i) generated = list[i].move == m;
+    if (!generated) return false;
+
+    makeMove(pos, m);
+    if (moverLeftInCheck(pos)) {
+        unmakeMove(pos, m);
+        return false;
+    }
+    const int recorded = engine.gameMoveCount;
+    engine.gameMoves[recorded].move = m;
+    engine.bookPly = (recorded < engine.bookPly ? recorded : engine.bookPly) + 1;
+    engine.gameMoveCount = recorded + 1;
+    engine.bestMove = m;
+    return true;
+}
+
+}  // namespace
+
+bool playMoveText(Engine& engine, const char* text) {
+    if (text == nullptr) return false;
+    if (text[0] == 'O') {
+        if (strncmp(text, "O-O-O", 5) == 0) return checkAndPlay(engine, buildCastleText(engine, true));
+        if (strncmp(text, "O-O", 3) == 0) return checkAndPlay(engine, buildCastleText(engine, false));
+        return false;
+    }
+    const size_t length = strlen(text);
+    if (length < 4) return false;
+    int from, to;
+    if (!readSquares(text, from, to)) return false;
+    int promotion = 0;
+    if (length == 5) {
+        promotion = promotionOfLetter(text[4]);
+        if (promotion == 0) return false;
+    }
+    return checkAndPlay(engine, buildMove(engine, from, to, promotion));
+}
+
+bool playMoveList(Engine& engine, const char* text) {
+    if (text == nullptr) return false;
+    const size_t length = strlen(text);
+    size_t i = 0;
+    while (i < length && isBlank(text[i])) ++i;
+    while (i < length) {
+        Move m;
+        if (strncmp(text + i, "O-O-O", 5) == 0) {
+            m = buildCastleText(engine, true);
+            i += 5;
+        } else if (strncmp(text + i, "O-O", 3) == 0) {
+            m = buildCastleText(engine, false);
+            i += 3;
+        } else {
+            int from, to;
+            if (length - i < 4 || !readSquares(text + i, from, to)) return false;
+            i += 4;
+            int promotion = 0;
+            if (i < length) {
+                promotion = promotionOfLetter(text[i]);
+                if (promotion != 0) {
+                    // The letter and the separator after it.
+                    i += 2;
+                    if (i > length) i = length;
+                } else if (isBlank(text[i])) {
+                    ++i;
+                } else {
+                    return false;
+                }
+            }
+            m = buildMove(engine, from, to, promotion);
+        }
+        while (i < length && isBlank(text[i])) ++i;
+        if (!checkAndPlay(engine, m)) return false;
+    }
+    return true;
+}

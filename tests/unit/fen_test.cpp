@@ -1,0 +1,201 @@
+// Setting up positions: the FEN reader and writer, castling set-up, printout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/keys.h"
+#include "search/engine.h"
+
+namespace {
+
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+class Fen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initAttackTables(); }
+    std::unique_ptr<Position> pos = std::make_unique<Position>();
+
+    std::string written() {
+        char out[FenBufferSize];
+        EXPECT_TRUE(writeFen(*pos, out));
+        return out;
+    }
+};
+
+TEST_F(Fen, StartPositionFields) {
+    setStartPosition(*pos);
+    EXPECT_EQ(written(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+    EXPECT_EQ(pos->material[White], 4075);
+    EXPECT_EQ(pos->material[Black], 4075);
+    EXPECT_EQ(pos->phase[White], 12);
+    EXPECT_EQ(pos->stage, 0);
+    EXPECT_EQ(pos->materialSignature, 0x0001222800012228ULL);
+    EXPECT_EQ(pos->kingSquare[White], E1);
+    EXPECT_EQ(pos->kingSquare[Black], E8);
+    EXPECT_EQ(pos->castleRookSquare[castleSlot(White, 1)], A1);
+    EXPECT_EQ(pos->castlePath[castleSlot(White, 0)], bitOf(F1) | bitOf(G1));
+    EXPECT_EQ(pos->castlePath[castleSlot(Black, 1)], bitOf(B8) | bitOf(C8) | bitOf(D8));
+    EXPECT_EQ(pos->historyCount, 0);
+    EXPECT_EQ(pos->ply, 0);
+
+    auto other = std::make_unique<Position>();
+    ASSERT_TRUE(readFen(*other, StartFen));
+    EXPECT_EQ(other->hashKey, pos->hashKey);
+    EXPECT_EQ(other->pawnKey, pos->pawnKey);
+    EXPECT_EQ(other->materialSignature, pos->materialSignature);
+}
+
+struct FenCase {
+    const char* text;
+    bool accepted;
+    const char* rewritten;  // writeFen after reading, when accepted
+};
+
+TEST_F(Fen, AcceptAndRejectTable) {
+    const FenCase cases[] = {
+        {"8/8/8/8/8/8/8/8 w", true, "8/8/8/8/8/8/8/8 w - - 0 0"},
+        {StartFen, true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100 1", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 10 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqK - 0 1", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KX - 0 1", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w  - 7", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 7 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x", true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w", false, nullptr},
+        {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
+        {"", false, nullptr},
+        // Short ranks and a short board are filled with empty squares.
+        {"4k3/8/8/8/8/8/8/4K w", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
+        {"k/8/K w", true, "k7/8/K7/8/8/8/8/8 w - - 0 0"},
+        // A rank describing more than eight squares never reaches the next rank.
+        {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
+        {"8p/8/8/8/8/8/8/8 w", false, nullptr},
+        {"44p/8/8/8/8/8/8/8 w", false, nullptr},
+        {"99999999 w", false, nullptr},
+        // Pieces the rights do not fit: dropped silently.
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
+        {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 3 1", true, "r3k3/8/8/8/8/8/8/4K2R w Kq - 3 0"},
+        {"8/8/8/8/8/8/8/R6R w KQ - 0 1", true, "8/8/8/8/8/8/8/R6R w - - 0 0"},
+    };
+    for (const FenCase& c : cases) {
+        setStartPosition(*pos);
+        EXPECT_EQ(readFen(*pos, c.text), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(written(), c.rewritten) << c.text;
+        } else {
+            EXPECT_EQ(written(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0") << c.text;
+        }
+    }
+}
+
+TEST_F(Fen, EnPassantFieldSetsFileAndKey) {
+    ASSERT_TRUE(readFen(*pos, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+    EXPECT_EQ(pos->epFile, 5);
+    EXPECT_EQ(pos->hashKey, computeHashKey(*pos));
+}
+
+TEST_F(Fen, FailedReadLeavesEngineUntouched) {
+    auto engine = std::make_unique<Engine>();
+    setStartPosition(*engine);
+    engine->gameMoveCount = 7;
+    engine->bookPly = 7;
+    engine->bestMove = 1234;
+    u64 key = engine->position.hashKey;
+    EXPECT_FALSE(readFen(*engine, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1"));
+    EXPECT_EQ(engine->gameMoveCount, 7);
+    EXPECT_EQ(engine->bestMove, 1234u);
+    EXPECT_EQ(engine->position.hashKey, key);
+    EXPECT_TRUE(readFen(*engine, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
+    EXPECT_EQ(engine->gameMoveCount, 0);
+    EXPECT_EQ(engine->bookPly, 0);
+    EXPECT_EQ(engine->bestMove, 0u);
+    engine->gameMoveCount = 3;
+    setStartPosition(*engine);
+    EXPECT_EQ(engine->gameMoveCount, 0);
+    EXPECT_EQ(engine->position.sideToMove, White);
+}
+
+TEST_F(Fen, IncrementalFieldsFromPieces) {
+    ASSERT_TRUE(readFen(*pos, "4k3/1q6/8/8/8/2N5/PPP5/4K2R w K - 12 40"));
+    EXPECT_EQ(pos->material[White], 300 + 325 + 500);
+    EXPECT_EQ(pos->material[Black], 975);
+    EXPECT_EQ(pos->phase[White], 3);
+    EXPECT_EQ(pos->phase[Black], 4);
+    EXPECT_EQ(pos->stage, 2);
+    EXPECT_EQ(pos->materialSignature, (0x1013ULL << 32) | 0x10000ULL);
+    EXPECT_EQ(pos->fiftyCount, 12);
+    EXPECT_EQ(pos->occupied, pos->colourOccupied[White] | pos->colourOccupied[Black]);
+    EXPECT_EQ(pos->board[C3], Knight);
+    EXPECT_EQ(colourOn(*pos, B7), Black);
+}
+
+// File letters and K/Q only choose the wing; the outermost rook castles.
+TEST_F(Fen, Chess960CastlingRooks) {
+    const char* texts[] = {"4k3/8/8/8/8/8/8/1R1K1RR1 w K - 0 1", "4k3/8/8/8/8/8/8/1R1K1RR1 w F - 0 1",
+                           "4k3/8/8/8/8/8/8/1R1K1RR1 w G - 0 1"};
+    for (const char* text : texts) {
+        ASSERT_TRUE(readFen(*pos, text)) << text;
+        EXPECT_EQ(pos->castleRights, WhiteKingside) << text;
+        EXPECT_EQ(pos->castleRookSquare[castleSlot(White, 0)], G1) << text;
+        // King d1 to g1, rook g1 to f1: e1, f1 must be empty besides the rook itself.
+        EXPECT_EQ(pos->castlePath[castleSlot(White, 0)], bitOf(E1) | bitOf(F1)) << text;
+    }
+    ASSERT_TRUE(readFen(*pos, "4k3/8/8/8/8/8/8/1R1K1RR1 w B - 0 1"));
+    EXPECT_EQ(pos->castleRights, WhiteQueenside);
+    EXPECT_EQ(pos->castleRookSquare[castleSlot(White, 1)], B1);
+    EXPECT_EQ(pos->castlePath[castleSlot(White, 1)], bitOf(C1));
+
+    // King b1, rook a1: the king passes c1, the rook lands on d1.
+    ASSERT_TRUE(readFen(*pos, "rk6/8/8/8/8/8/8/RK6 w Qa - 0 1"));
+    EXPECT_EQ(pos->castleRights, WhiteQueenside | BlackQueenside);
+    EXPECT_EQ(pos->castlePath[castleSlot(White, 1)], bitOf(C1) | bitOf(D1));
+    EXPECT_EQ(pos->castlePath[castleSlot(Black, 1)], bitOf(C8) | bitOf(D8));
+    EXPECT_EQ(pos->castleKingSquare[Black], B8);
+
+    // King on h1 cannot castle kingside; a letter on the king's own file grants nothing.
+    ASSERT_TRUE(readFen(*pos, "4k3/8/8/8/8/8/8/R6K w KH - 0 1"));
+    EXPECT_EQ(pos->castleRights, 0);
+}
+
+TEST_F(Fen, PrintBoard) {
+    setStartPosition(*pos);
+    testing::internal::CaptureStdout();
+    printBoard(*pos);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, 68),
+              "|---|---|---|---|---|---|---|---|\n"
+              "| r | n | b | q | k | b | n | r |\n");
+    EXPECT_NE(out.find("|   |   |   |   |   |   |   |   |\n"), std::string::npos);
+    EXPECT_NE(out.find("| R | N | B | Q | K | B | N | R |\n|---|---|---|---|---|---|---|---|\nWhite to play\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 18);
+}
+
+TEST_F(Fen, ClearPositionEmptiesTheBoard) {
+    setStartPosition(*pos);
+    clearPosition(*pos);
+    EXPECT_EQ(pos->occupied, 0u);
+    EXPECT_EQ(pos->pieces[White][Pawn], 0u);
+    EXPECT_EQ(pos->board[E1], Empty);
+    EXPECT_EQ(pos->sideToMove, White);
+    EXPECT_EQ(pos->opponent, Black);
+    EXPECT_EQ(pos->castleRights, 15);
+    EXPECT_EQ(pos->epFile, 0);
+    EXPECT_EQ(pos->fiftyCount, 0);
+}
+
+}  // namespace

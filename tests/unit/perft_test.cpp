@@ -1,0 +1,87 @@
+// Perft counts against the published suites, and the perft report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/keys.h"
+#include "search/engine.h"
+#include "tests/unit/board_support.h"
+#include "tests/unit/perft_suite.h"
+#include "tools/perft.h"
+
+namespace {
+
+class Perft : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initAttackTables(); }
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+};
+
+TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", 2000000, 133); }
+
+TEST_F(Perft, StartPositionDepthsOneToFour) {
+    setStartPosition(*engine);
+    const u64 expected[] = {20, 20, 400, 8902, 197281};
+    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(*engine, depth), expected[depth]) << depth;
+}
+
+TEST_F(Perft, MatedAndStalematedSidesCountZero) {
+    ASSERT_TRUE(readFen(*engine, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+    EXPECT_EQ(perft(*engine, 3), 0u);
+    ASSERT_TRUE(readFen(*engine, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
+    EXPECT_EQ(perft(*engine, 1), 0u);
+    EXPECT_EQ(perft(*engine, 0), 0u);
+}
+
+TEST_F(Perft, LeavesThePositionAsFound) {
+    ASSERT_TRUE(readFen(*engine, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+    auto before = std::make_unique<Position>(engine->position);
+    EXPECT_EQ(perft(*engine, 3), 97862u);
+    EXPECT_TRUE(boardtest::samePosition(*before, engine->position));
+    EXPECT_EQ(perft(*engine, 3), 97862u);
+    EXPECT_EQ(engine->perft.listStack, nullptr);
+}
+
+TEST_F(Perft, ReportLines) {
+    setStartPosition(*engine);
+    testing::internal::CaptureStdout();
+    runPerft(*engine, 3);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, 25), "Depth 3\nNodes = 8902\nTime");
+    int h, m, s, ms, speed;
+    ASSERT_EQ(std::sscanf(out.c_str() + 21, "Time = %d:%d:%d.%d\nSpeed = %d\n", &h, &m, &s, &ms, &speed), 5) << out;
+    EXPECT_GT(speed, 0);
+    EXPECT_EQ(engine->perft.leafNodes, 8902u);
+    EXPECT_EQ(engine->perft.listStack, nullptr);
+
+    testing::internal::CaptureStdout();
+    runPerft(*engine, 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, 20), "Depth 0\nNodes = 20\nT");
+}
+
+TEST_F(Perft, DepthsOutsideTheListStackAreRefused) {
+    setStartPosition(*engine);
+    engine->perft.leafNodes = 77;
+    for (int depth : {-1, 128, 1 << 30}) {
+        testing::internal::CaptureStdout();
+        runPerft(*engine, depth);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(perft(*engine, depth), 0u);
+    }
+    EXPECT_EQ(engine->perft.leafNodes, 77u);
+    EXPECT_TRUE(perftDepthAllowed(0));
+    EXPECT_TRUE(perftDepthAllowed(127));
+}
+
+TEST(PerftSpeed, ZeroElapsedDividesBySixteenThousand) {
+    EXPECT_EQ(perftSpeed(16, 0), 1000);
+    EXPECT_EQ(perftSpeed(1000, 2000000), 500);
+    EXPECT_EQ(perftSpeed(3, 7), 428571);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Perft with move statistics: leaf counts split into captures, en passant
+// captures, promotions, castlings, checks and mates, as published next to
+// perft figures for checking a move generator.
+#include <climits>
+
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "frontend/output.h"
+#include "search/engine.h"
+#include "tools/liststack.h"
+#include "tools/perft.h"
+
+namespace {
+
+// True when the side to move has at least one legal evasion; uses list 0,
+// which is free at the leaf level.
+bool hasLegalEvasion(Position& pos, MoveEntry* list) {
+    const int count = generateEvasions(pos, list);
+    for (int i = 0; i < count; ++i) {
+        const Move m = list[i].move;
+        makeMove(pos, m);
+        const bool legal = !moverLeftInCheck(pos);
+        unmakeMove(pos, m);
+        if (legal) return true;
+    }
+    return false;
+}
+
+void perftDetailed(Engine& engine, int depth) {
+    Position& pos = engine.position;
+    PerftState& state = engine.perft;
+    MoveEntry* list = state.listStack[depth].entries;
+    const int count = generateMoves(pos, list, sideToMoveInCheck(pos));
+    for (int i = 0; i < count; ++i) {
+        const Move m = list[i].move;
+        makeMove(pos, m);
+        if (!moverLeftInCheck(pos)) {
+            if (depth <= 1) {
+                ++state.leafNodes;
+                if (moveCaptured(m) != 0) ++state.captures;
+                if (isEnPassant(m)) ++state.enPassantCaptures;
+                if (movePromotion(m) != 0) ++state.promotions;
+                if (isCastle(m)) ++state.castles;
+                if (sideToMoveInCheck(pos)) {
+                    ++state.checks;
+                    if (!hasLegalEvasion(pos, state.listStack[0].entries)) ++state.mates;
+                }
+            } else {
+                perftDetailed(engine, depth - 1);
+            }
+        }
+        unmakeMove(pos, m);
+    }
+}
+
+}  // namespace
+
+void runPerftStats(Engine& engine, int depth) {
+    // The recursion has no leaf level below depth 1, and the list stack holds
+    // 128 lists: anything else is refused before a move is generated.
+    if (depth < 1 || depth > PerftMaxDepth) return;
+    PerftState& state = engine.perft;
+    freshListStack(state);
+    const double start = toolClockMicros();
+    state.leafNodes = state.captures = state.enPassantCaptures = 0;
+    state.promotions = state.castles = state.checks = state.mates = 0;
+    perftDetailed(engine, depth);
+    const double elapsed = toolClockMicros() - start;
+    char timeText[32];
+    formatElapsed(elapsed, timeText);
+    releaseListStack(state);
+
+    // Nodes per millisecond.
+    const float rate = float(double(state.leafNodes * 1000ULL) / (elapsed == 0.0 ? 16000.0 : elapsed));
+    const int speed = rate >= float(INT_MAX) ? INT_MAX : int(rate);
+
+    printLine("Depth %d", depth);
+    printLine("Nodes = %llu", (unsigned long long)state.leafNodes);
+    printLine("Nodes captures = %llu", (unsigned long long)state.captures);
+    printLine("Nodes e.p = %llu", (unsigned long long)state.enPassantCaptures);
+    printLine("Nodes check = %llu", (unsigned long long)state.checks);
+    printLine("Nodes mate = %llu", (unsigned long long)state.mates);
+    printLine("Nodes promotion = %llu", (unsigned long long)state.promotions);
+    printLine("Nodes castle = %llu", (unsigned long long)state.castles);
+    printLine("Time = %s", timeText);
+    printLine("Speed = %d", speed);
+}
