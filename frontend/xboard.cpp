@@ -239,6 +239,7 @@ void XboardProtocol::resetGameState() {
     opponentClockSet = false;
     pendingMoveSet = false;
     analysing = false;
+    timeModeBeforeAnalysis = e.timeMode;
     hintOnBoard = false;
     deferredCount = 0;
     forgetPonderExpectation();
