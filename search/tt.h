@@ -1,6 +1,8 @@
 // The transposition table: one per process, 16-byte entries in buckets of
 // four, each bucket one 64-byte block.
 #pragma once
+#include <cstddef>
+
 #include "board/types.h"
 
 struct HashEntry {
@@ -12,11 +14,19 @@ static_assert(sizeof(HashEntry) == 16, "a bucket of four entries must fill one 6
 
 extern u32 currentAge;  // 0..31, advanced once per root search
 
+// Sizes the table for a request in megabytes (rounded up to a power of two,
+// 1..32768; larger requests give 1). On failure prints the out-of-memory line
+// and tries half the size, down to 1 MB; false when even that failed, and the
+// table is then without storage (probes find nothing, stores do nothing).
 bool allocateTable(u32 megabytes);
+// Table size in megabytes that a request of `megabytes` asks for.
+u32 tableMegabytesFor(u32 megabytes);
 void clearTable();
 void releaseTable();
 bool tableAllocated();
 u32 tableEntryCount();
+// Advances currentAge by one, modulo 32 (once per root search).
+void advanceTableAge();
 HashEntry* probeTable(u64 key);
 // Node-relative score of a probed entry (mate scores re-based to this ply).
 int entryScore(const HashEntry& e, int ply);
@@ -27,3 +37,6 @@ inline int entryAge(const HashEntry& e) { return int((e.info >> 11) & 31); }
 bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& score);
 void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound);
 void storeMoveHint(u64 key, u32 move);
+// Replaces the allocator the table uses (nullptr restores malloc); lets tests
+// exercise the out-of-memory fallback.
+void setTableAllocator(void* (*allocator)(std::size_t));

@@ -1,0 +1,256 @@
+// Tapered static evaluation: every term is summed from White's view into a
+// middle-game and an end-game sum, blended by the phase, scaled for drawish
+// material, and returned from the side to move's view.
+#include "eval/evaluate.h"
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "eval/endgame.h"
+#include "eval/pawns.h"
+#include "eval/tables.h"
+#include "search/strength.h"
+
+namespace {
+
+constexpr i32 Tempo = 5;
+constexpr i32 BishopPairBonus = 50;
+constexpr i32 NoPawnsPenalty = 50;
+constexpr i32 FullArmy = 4075;  // material of a complete army
+
+constexpr i32 BlockedCentrePawn = 20;
+constexpr i32 TrappedMinor = 100;
+constexpr i32 RookShutIn = 50;
+constexpr i32 RookOpenFile = 20;
+constexpr i32 RookHalfOpenFile = 10;
+constexpr i32 RookOnSeventh = 20;
+constexpr i32 QueenOnSeventh = 10;
+constexpr i32 QueenEarlyMove = 20;
+constexpr i32 KingInCentreOrUp = 20;
+
+constexpr Bitboard sq(int s) { return bitOf(s); }
+
+bool has(Bitboard set, Bitboard squares) { return (set & squares) == squares; }
+
+// Middle-game-only patterns (blocked centre pawns, trapped minor pieces, rooks
+// shut in by their own king), White's view.
+i32 patternTerms(const Position& pos) {
+    const Bitboard* w = pos.pieces[White];
+    const Bitboard* b = pos.pieces[Black];
+    const Bitboard occ = pos.occupied;
+    i32 v = 0;
+
+    if (has(w[Pawn], sq(D2)) && (occ & sq(D3))) v -= BlockedCentrePawn;
+    if (has(w[Pawn], sq(E2)) && (occ & sq(E3))) v -= BlockedCentrePawn;
+    if (has(b[Pawn], sq(D7)) && (occ & sq(D6))) v += BlockedCentrePawn;
+    if (has(b[Pawn], sq(E7)) && (occ & sq(E6))) v += BlockedCentrePawn;
+
+    if (has(w[Knight], sq(A7)) && has(b[Pawn], sq(A6) | sq(B7))) v -= TrappedMinor;
+    if (has(w[Knight], sq(H7)) && has(b[Pawn], sq(H6) | sq(G7))) v -= TrappedMinor;
+    if (has(b[Knight], sq(A2)) && has(w[Pawn], sq(A3) | sq(B2))) v += TrappedMinor;
+    if (has(b[Knight], sq(H2)) && has(w[Pawn], sq(H3) | sq(G2))) v += TrappedMinor;
+
+    if (has(w[Bishop], sq(A7)) && has(b[Pawn], sq(B6))) v -= TrappedMinor;
+    if (has(w[Bishop], sq(H7)) && has(b[Pawn], sq(G6))) v -= TrappedMinor;
+    if (has(b[Bishop], sq(A2)) && has(w[Pawn], sq(B3))) v += TrappedMinor;
+    if (has(b[Bishop], sq(H2)) && has(w[Pawn], sq(G3))) v += TrappedMinor;
+
+    if ((w[King] & (sq(F1) | sq(G1) | sq(H1))) && (w[Rook] & (sq(G1) | sq(H1)))) v -= RookShutIn;
+    if ((w[King] & (sq(A1) | sq(B1) | sq(C1))) && (w[Rook] & (sq(A1) | sq(B1)))) v -= RookShutIn;
+    if ((b[King] & (sq(F8) | sq(G8) | sq(H8))) && (b[Rook] & (sq(G8) | sq(H8)))) v += RookShutIn;
+    if ((b[King] & (sq(A8) | sq(B8) | sq(C8))) && (b[Rook] & (sq(A8) | sq(B8)))) v += RookShutIn;
+    return v;
+}
+
+template <bool Traced>
+int evaluateImpl(const Position& pos, EvalTrace* trace) {
+    // 1. Known endings.
+    i32 scale = 32;
+    if (pos.stage >= 2) {
+        const EndgameVerdict verdict = recogniseEndgame(pos);
+        if (verdict.exact) {
+            if constexpr (Traced) {
+                trace->exact = true;
+                trace->value = verdict.value;
+            }
+            return verdict.value;
+        }
+        scale = verdict.scale;
+    }
+
+    // 2. Material and tempo.
+    i32 adjusted[ColourCount];
+    for (int c = Black; c <= White; ++c) {
+        const u32 side = u32(pos.materialSignature >> (c == White ? 32 : 0));
+        adjusted[c] = pos.material[c];
+        if (((side >> 8) & 15) >= 2) adjusted[c] += BishopPairBonus;
+        if ((side & 15) == 0) adjusted[c] -= NoPawnsPenalty;
+    }
+    const i32 base = adjusted[White] - adjusted[Black] + (pos.sideToMove == White ? Tempo : -Tempo);
+    i32 mg = base, eg = base;
+
+    // 3. Middle-game patterns.
+    const i32 patterns = patternTerms(pos);
+    mg += patterns;
+
+    // 4. Pawn structure and passed pawns.
+    Bitboard pawnAttacks[ColourCount] = {0, 0};
+    EvalPair structure = {0, 0}, passed = {0, 0};
+    if (pos.pawnKey != 0) {
+        PawnEntry scratch;
+        const PawnEntry& entry = evaluatePawns(pos, scratch);
+        structure = {entry.scoreMg, entry.scoreEg};
+        pawnAttacks[Black] = entry.attacks[Black];
+        pawnAttacks[White] = entry.attacks[White];
+        passed = evaluatePassedPawns(pos, entry);
+    }
+    mg += structure.mg + passed.mg;
+    eg += structure.eg + passed.eg;
+
+    // 5. Pieces, each colour from its own view.
+    Bitboard attackUnion[ColourCount][PieceTypeCount] = {};
+    i32 pieceMg[ColourCount] = {0, 0}, pieceEg[ColourCount] = {0, 0};
+    for (int c = Black; c <= White; ++c) {
+        const int enemy = c ^ 1;
+        const Bitboard* own = pos.pieces[c];
+        const Bitboard* their = pos.pieces[enemy];
+        const Bitboard countable = ~pos.colourOccupied[c] & ~pawnAttacks[enemy];
+        const Bitboard seventh = c == White ? Rank7 : Rank2;
+        const Bitboard enemyBackRank = c == White ? Rank8 : Rank1;
+        // Rooks and queens on the seventh count while the enemy king is held
+        // on its back rank or enemy pawns are still on that rank.
+        const bool seventhPays = (their[King] & enemyBackRank) || (their[Pawn] & seventh);
+        i32 m = 0, e = 0;
+
+        for (Bitboard b = own[Knight]; b;) {
+            const int s = popLowest(b);
+            const Bitboard a = knightAttacks[s];
+            attackUnion[c][Knight] |= a;
+            const i32 mob = knightMobility[popCount(a & countable)];
+            m += pieceSquareMg[c][Knight][s] + mob;
+            e += pieceSquareEg[c][Knight][s] + mob;
+            const i32 outpost = outpostBonus[c][s];
+            if (outpost && !(pawnAttacks[enemy] & bitOf(s)) && (pawnAttacks[c] & bitOf(s))) {
+                m += outpost;
+                e += outpost;
+            }
+        }
+        for (Bitboard b = own[Bishop]; b;) {
+            const int s = popLowest(b);
+            const Bitboard a = bishopAttacks(s, pos.occupied);
+            attackUnion[c][Bishop] |= a;
+            const i32 mob = bishopMobility[popCount(a & countable)];
+            m += pieceSquareMg[c][Bishop][s] + mob;
+            e += pieceSquareEg[c][Bishop][s] + mob;
+        }
+        for (Bitboard b = own[Rook]; b;) {
+            const int s = popLowest(b);
+            const Bitboard a = rookAttacks(s, pos.occupied);
+            attackUnion[c][Rook] |= a;
+            i32 bonus = rookMobility[popCount(a & countable)];
+            const Bitboard file = FileA << fileOf(s);
+            if (!(own[Pawn] & file)) bonus += (their[Pawn] & file) ? RookHalfOpenFile : RookOpenFile;
+            if ((bitOf(s) & seventh) && seventhPays) bonus += RookOnSeventh;
+            m += pieceSquareMg[c][Rook][s] + bonus;
+            e += pieceSquareEg[c][Rook][s] + bonus;
+        }
+        for (Bitboard b = own[Queen]; b;) {
+            const int s = popLowest(b);
+            const Bitboard a = queenAttacks(s, pos.occupied);
+            attackUnion[c][Queen] |= a;
+            i32 bonus = queenMobility[popCount(a & countable)];
+            if ((bitOf(s) & seventh) && seventhPays) bonus += QueenOnSeventh;
+            if (pos.stage == 0 && s != (c == White ? D1 : D8)) bonus -= QueenEarlyMove;
+            m += pieceSquareMg[c][Queen][s] + bonus;
+            e += pieceSquareEg[c][Queen][s] + bonus;
+        }
+        pieceMg[c] = m;
+        pieceEg[c] = e;
+    }
+    mg += pieceMg[White] - pieceMg[Black];
+    eg += pieceEg[White] - pieceEg[Black];
+
+    // 6. King safety and king square values, each colour from its own view.
+    i32 kingMg[ColourCount], kingEg[ColourCount];
+    for (int c = Black; c <= White; ++c) {
+        const int enemy = c ^ 1;
+        const int k = pos.kingSquare[c] & 63;
+        const int kingRank = relativeRank(c, k);
+        const Bitboard ownPawns = pos.pieces[c][Pawn];
+
+        i32 shelter = 0;
+        if (kingRank <= 1) {
+            const int kingFile = fileOf(k);
+            for (int f = kingFile - 1; f <= kingFile + 1; ++f) {
+                if (f < 0 || f > 7) continue;
+                const Bitboard onFile = ownPawns & (FileA << f);
+                int index = 0;
+                if (onFile) {
+                    // The pawn nearest the own back rank.
+                    const int s = c == White ? lowestSquare(onFile) : 63 - __builtin_clzll(onFile);
+                    index = relativeRank(c, s);
+                }
+                shelter -= kingShelterPenalty[index];
+            }
+        }
+
+        const Bitboard zone = kingAttacks[k];
+        int count = 2 * popCount(zone & attackUnion[enemy][Knight]) + 2 * popCount(zone & attackUnion[enemy][Bishop]) +
+                    3 * popCount(zone & attackUnion[enemy][Rook]) + 5 * popCount(zone & attackUnion[enemy][Queen]);
+        if (count > 31) count = 31;
+
+        // Scaled by the enemy's material: the threat fades as pieces come off.
+        i32 safety = adjusted[enemy] * (shelter - kingAttackPenalty[count]) / FullArmy;
+        const bool centralFile = fileOf(k) == 3 || fileOf(k) == 4;
+        if (kingRank != 0 || centralFile) safety -= KingInCentreOrUp;
+
+        kingMg[c] = safety + pieceSquareMg[c][King][k];
+        kingEg[c] = pieceSquareEg[c][King][k];
+    }
+    mg += kingMg[White] - kingMg[Black];
+    eg += kingEg[White] - kingEg[Black];
+
+    // 7. Blend by phase. Past 24 (extra queens) the end-game weight turns negative.
+    const i32 phase = pos.phase[Black] + pos.phase[White];
+    i32 score = (mg * phase + eg * (24 - phase)) / 24;
+
+    // 8. Drawish material.
+    if (scale != 32) score = score * scale / 32;
+
+    if constexpr (Traced) {
+        *trace = EvalTrace{};
+        trace->scale = scale;
+        trace->base = base;
+        trace->patternMg = patterns;
+        trace->pawnMg = structure.mg;
+        trace->pawnEg = structure.eg;
+        trace->passedMg = passed.mg;
+        trace->passedEg = passed.eg;
+        for (int c = Black; c <= White; ++c) {
+            trace->pieceMg[c] = pieceMg[c];
+            trace->pieceEg[c] = pieceEg[c];
+            trace->kingMg[c] = kingMg[c];
+            trace->kingEg[c] = kingEg[c];
+        }
+        trace->mg = mg;
+        trace->eg = eg;
+        trace->blended = score;
+    }
+
+    // 9. Strength limitation works on White's view.
+    if (strengthLimited) score = strengthBlend(score, pos.hashKey);
+
+    // 10. Side to move's view.
+    const int value = pos.sideToMove == White ? score : -score;
+    if constexpr (Traced) trace->value = value;
+    return value;
+}
+
+}  // namespace
+
+int evaluate(const Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+
+int evaluate(const Position& pos, EvalTrace& trace) {
+    trace = EvalTrace{};
+    trace.scale = 32;
+    return evaluateImpl<true>(pos, &trace);
+}

@@ -1,0 +1,166 @@
+// Time budget of a search and the input poll made from inside the search.
+// Times are microseconds unless a name says otherwise; the clock fields of
+// the Engine are milliseconds.
+#include "search/timecontrol.h"
+
+#include <sys/select.h>
+#include <sys/time.h>
+
+#include "search/engine.h"
+
+namespace {
+
+constexpr u32 DefaultPollInterval = 30000;  // calls between checks when the budget is roomy
+constexpr u32 MinPollInterval = 64;
+constexpr u32 FirstPollInterval = 1000;     // node rate unknown at the start of a timed search
+constexpr u32 FirstPollPerBudget = 64;      // a small budget starts with a smaller first interval
+// Kept back from the clock for process, pipe and GUI latency: 5 % of what is
+// left, at least 50 ms (microseconds).
+constexpr double MinSafetyMargin = 50000.0;
+constexpr double MinBudget = 5000.0;
+constexpr u64 MaxCheckPeriod = 30000;       // 30 ms between clock checks at most
+constexpr u64 MinCheckPeriod = 1000;
+
+// Wall-clock time of the last due check of the running timed search; the
+// next interval is sized from how long the last one took.
+u64 lastCheckTime = 0;
+
+bool inputWaiting() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(0, &readable);
+    timeval zero = {0, 0};
+    return select(1, &readable, nullptr, nullptr, &zero) > 0 && FD_ISSET(0, &readable);
+}
+
+// Forces a value through memory, which rounds it to single precision.
+inline float toFloat(float x) {
+    volatile float stored = x;
+    return stored;
+}
+
+inline bool timedMode(int mode) { return mode == MoveTimeMode || mode == ClockMode; }
+
+// Sizes the calls-per-check so that the next check falls within the shorter
+// of a fixed period and half the budget that is left, at the node rate just
+// measured. Grows at most twofold per check so that one fast stretch cannot
+// push the next check far out.
+void adaptPollInterval(Engine& engine, u64 now, u64 elapsed) {
+    u64 spent = now > lastCheckTime ? now - lastCheckTime : 1;
+    lastCheckTime = now;
+    u64 period = engine.timeLimit / 16;
+    if (period > MaxCheckPeriod) period = MaxCheckPeriod;
+    u64 left = engine.timeLimit > elapsed ? engine.timeLimit - elapsed : 0;
+    if (period > left / 2) period = left / 2;
+    if (period < MinCheckPeriod) period = MinCheckPeriod;
+    u64 interval = u64(engine.pollInterval) * period / spent;
+    u64 ceiling = u64(engine.pollInterval) * 2;
+    if (interval > ceiling) interval = ceiling;
+    if (interval > DefaultPollInterval) interval = DefaultPollInterval;
+    if (interval < MinPollInterval) interval = MinPollInterval;
+    engine.pollInterval = u32(interval);
+}
+
+}  // namespace
+
+u64 wallClockMicros() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return u64(tv.tv_sec) * 1000000u + u64(tv.tv_usec);
+}
+
+void computeTimeLimit(Engine& engine) {
+    engine.timeLimit = engine.moveTime;
+    engine.pollInterval = DefaultPollInterval;
+
+    if (engine.timeMode == ClockMode) {
+        const int side = engine.position.sideToMove;
+        // Single precision on purpose, every step rounded to float: the x87
+        // build would otherwise keep extended precision in registers and
+        // arrive at budgets a microsecond off those of the SSE builds.
+        const float t = engine.clockTime[side];
+        const i32 inc = engine.increment[side];
+        float budget;
+        if (engine.movesToGo == 0) {
+            if (inc > 0)
+                budget = toFloat(toFloat(float(inc) * 1000.0f) + toFloat(t * 33.333336f));
+            else
+                budget = toFloat(t * 25.0f);
+        } else if (engine.movesToGo == 1) {
+            budget = toFloat(t * 500.0f);
+        } else {
+            budget = toFloat(toFloat(t * 1000.0f) / float(engine.movesToGo));
+        }
+        if (engine.searchCount <= 9) {
+            float factor = toFloat(2.0f - toFloat(float(engine.searchCount) * 0.1f));
+            budget = toFloat(budget * factor);
+        }
+
+        // Never plan beyond the clock: keep back the larger of 50 ms and 5 %
+        // of what is left for the time the GUI and the pipes take.
+        double limit = budget;
+        double remaining = double(t) * 1000.0;
+        double margin = remaining / 20.0;
+        if (margin < MinSafetyMargin) margin = MinSafetyMargin;
+        double cap = remaining - margin;
+        // Below the reserve the search still gets a few milliseconds to finish
+        // a first iteration: no move at all loses for certain.
+        double floor = limit < MinBudget ? limit : MinBudget;
+        if (limit > cap) limit = cap < floor ? floor : cap;
+        if (!(limit > 0.0)) limit = 0.0;  // also catches NaN
+        if (limit > 4294967295.0) limit = 4294967295.0;
+        engine.timeLimit = u32(limit);
+    } else if (engine.timeMode == InfiniteMode) {
+        engine.timeLimit = 4294967295u;
+    }
+
+    if (timedMode(engine.timeMode)) {
+        // The node rate is not known yet: start with frequent checks and let
+        // the poll widen the interval once it has measured the rate.
+        u32 first = engine.timeLimit / FirstPollPerBudget;
+        if (first > FirstPollInterval) first = FirstPollInterval;
+        if (first < MinPollInterval) first = MinPollInterval;
+        engine.pollInterval = first;
+        lastCheckTime = engine.startTime != 0 ? engine.startTime : wallClockMicros();
+    }
+}
+
+bool pollSearch(Engine& engine) {
+    bool due = false;
+    engine.pollCounter += 1;
+    if (engine.pollCounter >= engine.pollInterval) {
+        engine.pollCounter -= engine.pollInterval;
+        due = true;
+    }
+
+    if (!engine.pondering && engine.timeMode != DepthMode) {
+        if (engine.timeMode == NodeMode) {
+            if (engine.nodes >= engine.nodeLimit) {
+                engine.stopCode = StopRequested;
+                return false;
+            }
+        } else if (engine.timeMode != InfiniteMode) {
+            // An infinite search ends only on a command, never on the
+            // 32-bit limit it carries.
+            if (!due) return true;
+            u64 now = wallClockMicros();
+            u64 elapsed = now > engine.startTime ? now - engine.startTime : 0;
+            if (elapsed >= engine.timeLimit) {
+                engine.stopCode = StopRequested;
+                return false;
+            }
+            if (timedMode(engine.timeMode)) adaptPollInterval(engine, now, elapsed);
+        }
+    }
+
+    if (!due) return true;
+    if (!inputWaiting()) return true;
+    engine.listener->onInputAvailable();
+    return engine.stopCode == StopNone;
+}
+
+void iterationEndRules(Engine& engine, int iteration, int rootOutcome, int rootScore, double elapsed) {
+    if (rootOutcome == 1 || rootOutcome == 2) engine.stopCode = StopRequested;
+    if (iteration >= 6 && (rootScore < -31743 || rootScore > 31743)) engine.stopCode = StopRequested;
+    if (iteration >= 2 && elapsed > double(engine.timeLimit) * 0.6) engine.stopCode = StopRequested;
+}

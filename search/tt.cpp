@@ -1,0 +1,191 @@
+// The transposition table. One raw block per process; entry 0 sits on the
+// first 64-byte boundary of the block so that every bucket of four 16-byte
+// entries is exactly one cache line.
+#include "search/tt.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+u32 currentAge = 0;
+
+namespace {
+
+constexpr u32 EntriesPerMegabyte = 65536;  // 1 MiB / 16 bytes
+constexpr u32 LargestTableMegabytes = 32768;
+constexpr u32 BucketSize = 4;
+constexpr u32 AgeShift = 11;
+constexpr u32 AgeMask = 31u << AgeShift;
+constexpr int MaxStoredDepth = 511;  // 9-bit field
+
+void* (*tableAllocator)(std::size_t) = std::malloc;
+
+unsigned char* rawBlock = nullptr;  // what the allocator returned
+std::size_t rawBytes = 0;           // entries x 16 + 63
+HashEntry* entries = nullptr;       // the aligned view
+u32 entryCount = 0;
+u32 indexMask = 0;                  // entryCount - 4: a bucket's first entry
+
+inline HashEntry* bucketOf(u64 key) { return entries + (u32(key) & indexMask); }
+
+inline u32 packInfo(int depth, int bound, int storedScore) {
+    if (depth < 0) depth = 0;
+    if (depth > MaxStoredDepth) depth = MaxStoredDepth;
+    return u32(depth) << 2 | currentAge << AgeShift | u32(bound & 3) | u32(storedScore) << 16;
+}
+
+inline void refreshAge(HashEntry& e) { e.info = (e.info & ~AgeMask) | currentAge << AgeShift; }
+
+// Storage (node-relative) form of a score: mate scores carry the distance
+// from this node rather than from the root, so they stay valid when the
+// position is reached at another ply. Kept inside the 16-bit field.
+inline int scoreToTable(int score, int ply) {
+    if (score > MateThreshold) score += ply;
+    else if (score < -MateThreshold) score -= ply;
+    if (score > 32767) score = 32767;
+    if (score < -32768) score = -32768;
+    return score;
+}
+
+inline int storedScore(const HashEntry& e) { return i32(e.info) >> 16; }
+
+// Placement: the first empty entry or the entry with the same key; failing
+// that, the shallowest entry of an earlier search, or the shallowest of all
+// when every entry is current. Sets keepMove when the slot already belongs
+// to this key (or is empty) so that a move-less store keeps its move.
+HashEntry* chooseSlot(u64 key, bool& sameOrEmpty) {
+    HashEntry* bucket = bucketOf(key);
+    for (u32 i = 0; i < BucketSize; ++i) {
+        if (bucket[i].key == 0 || bucket[i].key == key) {
+            sameOrEmpty = true;
+            return &bucket[i];
+        }
+    }
+    sameOrEmpty = false;
+    HashEntry* oldest = nullptr;
+    HashEntry* shallowest = &bucket[0];
+    for (u32 i = 0; i < BucketSize; ++i) {
+        HashEntry& e = bucket[i];
+        if (u32(entryAge(e)) != currentAge) {
+            if (oldest == nullptr || entryDepth(e) < entryDepth(*oldest)) oldest = &e;
+        }
+        if (entryDepth(e) < entryDepth(*shallowest)) shallowest = &e;
+    }
+    return oldest != nullptr ? oldest : shallowest;
+}
+
+}  // namespace
+
+void setTableAllocator(void* (*allocator)(std::size_t)) {
+    tableAllocator = allocator != nullptr ? allocator : std::malloc;
+}
+
+u32 tableMegabytesFor(u32 megabytes) {
+    u32 chosen = 1;
+    for (u32 p = 1; p <= LargestTableMegabytes / 2 && p < megabytes;) {
+        p *= 2;
+        if (p >= megabytes) chosen = p;
+    }
+    return chosen;
+}
+
+void releaseTable() {
+    std::free(rawBlock);
+    rawBlock = nullptr;
+    rawBytes = 0;
+    entries = nullptr;
+    entryCount = 0;
+    indexMask = 0;
+}
+
+bool allocateTable(u32 megabytes) {
+    releaseTable();
+    currentAge = 0;
+    for (u32 size = tableMegabytesFor(megabytes);; size /= 2) {
+        u64 count = u64(size) * EntriesPerMegabyte;
+        u64 bytes = count * sizeof(HashEntry) + 63;
+        // A 32-bit build cannot even express the larger sizes; treat them as
+        // a failed allocation rather than allocating a wrapped byte count.
+        void* block = bytes <= u64(SIZE_MAX) ? tableAllocator(std::size_t(bytes)) : nullptr;
+        if (block != nullptr) {
+            rawBlock = static_cast<unsigned char*>(block);
+            rawBytes = std::size_t(bytes);
+            std::memset(rawBlock, 0, rawBytes);
+            std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(rawBlock) + 63) & ~std::uintptr_t(63);
+            entries = reinterpret_cast<HashEntry*>(start);
+            entryCount = u32(count);
+            indexMask = entryCount - BucketSize;
+            return true;
+        }
+        std::fputs("Hash table : out of memory\n", stderr);
+        if (size <= 1) return false;
+    }
+}
+
+void clearTable() {
+    currentAge = 0;
+    if (rawBlock != nullptr) std::memset(rawBlock, 0, rawBytes);
+}
+
+bool tableAllocated() { return entries != nullptr; }
+
+u32 tableEntryCount() { return entryCount; }
+
+void advanceTableAge() { currentAge = (currentAge + 1) & 31; }
+
+HashEntry* probeTable(u64 key) {
+    if (entries == nullptr) return nullptr;
+    HashEntry* bucket = bucketOf(key);
+    for (u32 i = 0; i < BucketSize; ++i)
+        if (bucket[i].key == key) return &bucket[i];
+    return nullptr;
+}
+
+int entryScore(const HashEntry& e, int ply) {
+    int score = storedScore(e);
+    if (score > MateThreshold) return score - ply;
+    if (score < -MateThreshold) return score + ply;
+    return score;
+}
+
+bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& score) {
+    if (entryDepth(e) < depth) return false;
+    int value = entryScore(e, ply);
+    int bound = entryBound(e);
+    bool cutoff = bound == ExactBound || (bound == UpperBound && value <= alpha) ||
+                  (bound == LowerBound && value >= beta);
+    if (!cutoff) return false;
+    refreshAge(e);
+    score = value;
+    return true;
+}
+
+void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound) {
+    if (entries == nullptr) return;
+    bool sameOrEmpty = false;
+    HashEntry* slot = chooseSlot(key, sameOrEmpty);
+    if (sameOrEmpty && move == 0 && slot->key == key) move = slot->move;
+    slot->key = key;
+    slot->move = move;
+    slot->info = packInfo(depth, bound, scoreToTable(score, ply));
+}
+
+void storeMoveHint(u64 key, u32 move) {
+    if (entries == nullptr) return;
+    if (HashEntry* e = probeTable(key)) {
+        int bound = entryBound(*e);
+        int score = storedScore(*e);
+        if (bound == ExactBound || (bound == UpperBound && score < -MateScore) ||
+            (bound == LowerBound && score > MateScore)) {
+            refreshAge(*e);
+            if (e->move == move) return;
+        }
+    }
+    bool sameOrEmpty = false;
+    HashEntry* slot = chooseSlot(key, sameOrEmpty);
+    if (sameOrEmpty && move == 0 && slot->key == key) move = slot->move;
+    slot->key = key;
+    slot->move = move;
+    slot->info = currentAge << AgeShift;
+}

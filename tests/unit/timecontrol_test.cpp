@@ -1,0 +1,253 @@
+#include "search/timecontrol.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "search/engine.h"
+
+namespace {
+
+std::unique_ptr<Engine> makeEngine() {
+    auto engine = std::make_unique<Engine>();
+    engine->position.sideToMove = White;
+    engine->position.opponent = Black;
+    return engine;
+}
+
+struct BudgetCase {
+    const char* what;
+    int mode;
+    float clockMs;
+    int incMs;
+    int movesToGo;
+    u32 searchCount;
+    u32 expected;  // microseconds
+};
+
+TEST(TimeBudget, ClockFormulaAndItsCaps) {
+    const BudgetCase cases[] = {
+        {"no increment, first search", ClockMode, 60000, 0, 0, 0, 3000000},
+        {"no increment, eleventh search", ClockMode, 60000, 0, 0, 10, 1500000},
+        {"increment, first search", ClockMode, 60000, 1000, 0, 0, 6000000},
+        {"increment, eleventh search", ClockMode, 60000, 1000, 0, 10, 3000000},
+        {"40 to go, sixth search", ClockMode, 60000, 0, 40, 5, 2250000},
+        {"40 to go, tenth search, single precision", ClockMode, 300000, 0, 40, 9, 8249999},
+        {"one to go, late search: half the clock", ClockMode, 60000, 0, 1, 10, 30000000},
+        // Capped: never more than the clock less max(50 ms, 5 %).
+        {"one to go, first search wants the whole clock", ClockMode, 60000, 0, 1, 0, 57000000},
+        {"one to go, sixth search wants 1.5 x half", ClockMode, 60000, 0, 1, 5, 45000000},
+        {"increment above a low clock", ClockMode, 500, 1000, 0, 20, 450000},
+        {"increment above a low clock, first search", ClockMode, 500, 1000, 0, 0, 450000},
+        {"two to go with 400 ms", ClockMode, 400, 0, 2, 0, 350000},
+        {"clock below the reserve, small formula budget", ClockMode, 30, 0, 0, 20, 750},
+        {"clock below the reserve, one to go: 5 ms to finish an iteration", ClockMode, 40, 0, 1, 20, 5000},
+        {"reserve of 5 %", ClockMode, 10000, 0, 1, 0, 9500000},
+        {"negative clock with increment", ClockMode, -1000, 100, 0, 20, 5000},
+        {"negative clock", ClockMode, -1000, 0, 0, 20, 0},
+        {"beyond 32 bits of microseconds", ClockMode, 1.0e9f, 0, 0, 20, 4294967295u},
+        {"fixed time keeps moveTime", MoveTimeMode, 10, 0, 1, 0, 1234567},
+        {"depth mode keeps moveTime", DepthMode, 10, 0, 1, 0, 1234567},
+        {"node mode keeps moveTime", NodeMode, 10, 0, 1, 0, 1234567},
+        {"infinite", InfiniteMode, 10, 0, 1, 0, 4294967295u},
+    };
+    auto engine = makeEngine();
+    for (const BudgetCase& c : cases) {
+        engine->timeMode = c.mode;
+        engine->moveTime = 1234567;
+        engine->clockTime[White] = c.clockMs;
+        engine->increment[White] = c.incMs;
+        engine->clockTime[Black] = 1.0f;  // the other side's clock is never read
+        engine->increment[Black] = 99999;
+        engine->movesToGo = c.movesToGo;
+        engine->searchCount = c.searchCount;
+        computeTimeLimit(*engine);
+        EXPECT_EQ(engine->timeLimit, c.expected) << c.what;
+    }
+}
+
+TEST(TimeBudget, UsesTheClockOfTheSideToMove) {
+    auto engine = makeEngine();
+    engine->timeMode = ClockMode;
+    engine->movesToGo = 0;
+    engine->searchCount = 10;
+    engine->clockTime[Black] = 40000;
+    engine->clockTime[White] = 80000;
+    engine->position.sideToMove = Black;
+    computeTimeLimit(*engine);
+    EXPECT_EQ(engine->timeLimit, 1000000u);
+}
+
+class CountingListener : public SearchListener {
+public:
+    void onInputAvailable() override {
+        ++calls;
+        char buffer[64];
+        (void)!read(0, buffer, sizeof buffer);  // consume the line like a protocol would
+        if (stopOnInput) engine->stopCode = StopRequested;
+    }
+    int calls = 0;
+    bool stopOnInput = false;
+};
+
+// Standard input replaced by a pipe the test writes to.
+class PollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedStdin = dup(0);
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(dup2(fds[0], 0), 0);
+        engine = makeEngine();
+        listener.engine = engine.get();
+        engine->listener = &listener;
+        engine->stopCode = StopNone;
+        engine->pollCounter = 0;
+        engine->pollInterval = 30000;
+    }
+    void TearDown() override {
+        dup2(savedStdin, 0);
+        close(savedStdin);
+        close(fds[0]);
+        close(fds[1]);
+    }
+    void sendLine() { ASSERT_EQ(write(fds[1], "stop\n", 5), 5); }
+    // Calls until the poll says stop or `limit` calls were made; returns the calls made.
+    u32 pollUntilStop(u32 limit) {
+        for (u32 i = 1; i <= limit; ++i)
+            if (!pollSearch(*engine)) return i;
+        return limit + 1;
+    }
+
+    int savedStdin = -1;
+    int fds[2] = {-1, -1};
+    std::unique_ptr<Engine> engine;
+    CountingListener listener;
+};
+
+TEST_F(PollTest, NodeLimitIsCheckedAtEveryCall) {
+    engine->timeMode = NodeMode;
+    engine->nodeLimit = 1000;
+    engine->nodes = 999;
+    EXPECT_TRUE(pollSearch(*engine));
+    engine->nodes = 1000;
+    EXPECT_FALSE(pollSearch(*engine));
+    EXPECT_EQ(engine->stopCode, StopRequested);
+}
+
+TEST_F(PollTest, LimitsThatDoNotApply) {
+    struct Case {
+        const char* what;
+        int mode;
+        int pondering;
+    };
+    const Case cases[] = {{"depth mode", DepthMode, 0},
+                          {"pondering, node limit", NodeMode, 1},
+                          {"pondering, clock", ClockMode, 1},
+                          {"infinite, 32-bit limit long passed", InfiniteMode, 0}};
+    for (const Case& c : cases) {
+        engine->timeMode = c.mode;
+        engine->pondering = c.pondering;
+        engine->nodes = 5000;
+        engine->nodeLimit = 10;
+        engine->timeLimit = 0;
+        engine->startTime = wallClockMicros() - 5000000000ull;  // 83 minutes ago
+        engine->pollCounter = 0;
+        engine->pollInterval = 3;
+        EXPECT_EQ(pollUntilStop(10), 11u) << c.what;
+        EXPECT_EQ(engine->stopCode, StopNone) << c.what;
+    }
+}
+
+TEST_F(PollTest, TimeIsCheckedOnlyOnDueCalls) {
+    engine->timeMode = MoveTimeMode;
+    engine->timeLimit = 1000;
+    engine->startTime = wallClockMicros() - 2000000;
+    engine->pollInterval = 100;
+    engine->pollCounter = 0;
+    EXPECT_EQ(pollUntilStop(1000), 100u);
+    EXPECT_EQ(engine->stopCode, StopRequested);
+    EXPECT_EQ(engine->pollCounter, 0u);
+}
+
+TEST_F(PollTest, PonderhitForcesAnImmediateCheck) {
+    // The time limit counts from the start of the ponder search.
+    engine->timeMode = ClockMode;
+    engine->timeLimit = 1000000;
+    engine->startTime = wallClockMicros() - 1500000;
+    engine->pondering = 1;
+    engine->pollCounter = 0;
+    EXPECT_EQ(pollUntilStop(100), 101u);
+    engine->pondering = 0;
+    engine->pollCounter = engine->pollInterval;
+    EXPECT_FALSE(pollSearch(*engine));
+    EXPECT_EQ(engine->stopCode, StopRequested);
+}
+
+TEST_F(PollTest, WaitingInputIsHandedToTheListenerOnDueCalls) {
+    engine->timeMode = DepthMode;
+    engine->pollInterval = 10;
+    EXPECT_EQ(pollUntilStop(25), 26u);
+    EXPECT_EQ(listener.calls, 0);
+    sendLine();
+    EXPECT_EQ(pollUntilStop(4), 5u);  // calls 26..29: none due
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_TRUE(pollSearch(*engine));  // call 30 is due
+    EXPECT_EQ(listener.calls, 1);
+    listener.stopOnInput = true;
+    sendLine();
+    EXPECT_EQ(pollUntilStop(20), 10u);
+    EXPECT_EQ(listener.calls, 2);
+    EXPECT_EQ(engine->stopCode, StopRequested);
+}
+
+// A slow search (about 20 microseconds a node, as in a sanitizer build or a
+// deep evaluation) must still stop close to its budget, not 30000 nodes later.
+TEST_F(PollTest, SlowNodeRateDoesNotOvershootASmallBudget) {
+    engine->timeMode = ClockMode;
+    engine->clockTime[White] = 4000;  // four seconds left
+    engine->increment[White] = 0;
+    engine->movesToGo = 0;
+    engine->searchCount = 10;
+    engine->startTime = wallClockMicros();
+    computeTimeLimit(*engine);
+    ASSERT_EQ(engine->timeLimit, 100000u);
+    engine->pollCounter = 0;
+    for (;;) {
+        u64 until = wallClockMicros() + 20;
+        while (wallClockMicros() < until) {
+        }
+        if (!pollSearch(*engine)) break;
+    }
+    u64 spent = wallClockMicros() - engine->startTime;
+    EXPECT_GE(spent, 100000u);
+    EXPECT_LT(spent, 100000u + 15000u);
+}
+
+TEST(IterationEnd, Rules) {
+    struct Case {
+        int iteration, outcome, score;
+        double elapsed;
+        int stop;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, StopRequested},        // one root move
+        {3, 2, 0, 0, StopRequested},        // no root move
+        {6, 0, 31744, 0, StopRequested},    // mate score from iteration 6
+        {6, 0, -31744, 0, StopRequested},
+        {5, 0, 31900, 0, StopNone},         // mate before iteration 6 goes on
+        {6, 0, 31743, 0, StopNone},
+        {2, 0, 0, 600001, StopRequested},   // past 60 % of a 1 s budget
+        {2, 0, 0, 600000, StopNone},
+        {1, 0, 0, 900000, StopNone},        // not after the first iteration
+    };
+    auto engine = makeEngine();
+    engine->timeLimit = 1000000;
+    for (const Case& c : cases) {
+        engine->stopCode = StopNone;
+        iterationEndRules(*engine, c.iteration, c.outcome, c.score, c.elapsed);
+        EXPECT_EQ(engine->stopCode, c.stop) << c.iteration << " " << c.outcome << " " << c.score << " " << c.elapsed;
+    }
+}
+
+}  // namespace
