@@ -39,8 +39,10 @@ buildasan: build/asan/Makefile
 
 build: build64 buildpopcnt build32
 
+# Run from bin/, where the default opening book quorlebook-11.bin is built
+# (and where a quorle.ini would be read).
 run: deps build64
-	./$(BIN)/quorle-18-linux-64
+	cd $(BIN) && ./quorle-18-linux-64
 
 # Unit and integration tests on the x86-64 program; the integration smoke
 # tests again on the popcnt and i386 programs; then everything once more

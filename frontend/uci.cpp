@@ -346,8 +346,6 @@ void UciProtocol::setOption(const char* args) {
             i64 elo = readNumber(v);
             int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
             setStrengthElo(clamped);
-            strengthElo = clamped;
-            strengthLimited = clamped < 2600 ? 1 : 0;
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;

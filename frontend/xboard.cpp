@@ -1,5 +1,488 @@
-// Placeholder until the xboard interpreter lands.
+// The xboard (CECP) command interpreter.
+//
+// Searches run on this thread inside the call that started them. Lines that
+// arrive meanwhile come back into handleCommand through the listener's input
+// poll, so every command here knows whether a search is on the stack. Three
+// rules keep the Engine consistent:
+//  - the board is never changed under a running search: a command that would
+//    change it aborts the search silently and waits in `deferred` until the
+//    search has unwound;
+//  - the hint move of a ponder search stands on the board while it runs and
+//    is taken back whenever that search ends without becoming the real one;
+//  - a search never starts another one from inside itself: follow-up searches
+//    (the reply after a ponder miss, the ponder search after a move) are
+//    queued in `next` and started by runSearchLoop once the ending search has
+//    returned, so the stack depth stays the same over a whole game.
 #include "frontend/xboard.h"
-#include "frontend/protocol.h"
 
-ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return new ProtocolHandler(engine, app); }
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/movetext.h"
+#include "book/book.h"
+#include "frontend/output.h"
+#include "search/engine.h"
+#include "search/reset.h"
+#include "search/rootsearch.h"
+#include "search/search.h"
+#include "search/strength.h"
+#include "search/timecontrol.h"
+#include "tools/perft.h"
+
+namespace {
+
+constexpr int MaxMoveTextLength = 7;
+constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 128 plies
+constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
+constexpr int MaxLevelWord = 63;
+constexpr i64 MaxPerftDepth = 20;
+
+// Base 10 with an optional sign, up to the first non-digit; saturates
+// instead of overflowing.
+i64 readNumber(const char* text) {
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    constexpr i64 Limit = i64(1) << 62;
+    i64 n = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (n < Limit) n = n * 10 + (*text - '0');
+    if (n > Limit) n = Limit;
+    return negative ? -n : n;
+}
+
+i64 clampNumber(i64 n, i64 low, i64 high) { return n < low ? low : n > high ? high : n; }
+
+bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+bool is(const char* text, const char* word) { return strcmp(text, word) == 0; }
+
+// The number after the first blank of a command line.
+i64 numberAfterBlank(const char* line) {
+    const char* blank = strchr(line, ' ');
+    return blank ? readNumber(blank + 1) : 0;
+}
+
+bool looksLikeMove(const char* line) {
+    return line[0] >= 'a' && line[0] <= 'h' && line[1] >= '1' && line[1] <= '8' && line[2] >= 'a' &&
+           line[2] <= 'h' && line[3] >= '1' && line[3] <= '8';
+}
+
+// Next blank-separated word, cut to `capacity` - 1 characters.
+bool nextWord(const char*& cursor, char* word, int capacity) {
+    while (*cursor == ' ' || *cursor == '\t') ++cursor;
+    if (*cursor == '\0') return false;
+    int n = 0;
+    while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') {
+        if (n < capacity - 1) word[n++] = *cursor;
+        ++cursor;
+    }
+    word[n] = '\0';
+    return true;
+}
+
+}  // namespace
+
+ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return new XboardProtocol(engine, app); }
+
+void XboardProtocol::attach() {
+    listener.engine = engine;
+    listener.owner = this;
+    listener.app = app;
+    engine->listener = &listener;
+}
+
+bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
+
+int XboardProtocol::handleCommand(const char* text) {
+    // Work on a copy: a search started from here reads further lines into
+    // the Application's input buffer while this call is still running.
+    char line[InputBufferSize];
+    snprintf(line, sizeof line, "%s", text);
+    Engine& e = *engine;
+
+    if (strlen(line) >= 4 && looksLikeMove(line)) {
+        handleMove(line);
+    } else if (startsWith(line, "time ")) {
+        engineClockMs = float(clampNumber(numberAfterBlank(line), 0, MaxU32 / 10) * 10);
+        engineClockSet = true;
+    } else if (startsWith(line, "otim ")) {
+        opponentClockMs = float(clampNumber(numberAfterBlank(line), 0, MaxU32 / 10) * 10);
+        opponentClockSet = true;
+    } else if (is(line, ".")) {
+    } else if (is(line, "go")) {
+        handleGo();
+    } else if (is(line, "quit")) {
+        e.ponderOption = 0;
+        e.ponderMove = NoMove;
+        e.pondering = 0;
+        app->ponderEnabled = 0;
+        if (e.searching) e.stopCode = StopAbort;
+        return 0;
+    } else if (is(line, "xboard")) {
+        if (!searchRunning()) startUp();
+    } else if (is(line, "undo")) {
+        if (searchRunning()) deferAndAbort(line);
+        else handleUndo(1);
+    } else if (is(line, "remove")) {
+        // Takes back a move pair; ignoring it would leave the board out of
+        // step with the GUI.
+        if (searchRunning()) deferAndAbort(line);
+        else handleUndo(2);
+    } else if (is(line, "force")) {
+        forceMode = 1;
+        if (searchRunning() && running != XboardSearch::Analyse) {
+            // No move may follow force: abort silently (a ponder search's hint
+            // move is taken back at its end).
+            e.stopCode = StopAbort;
+            silentEnd = true;
+        }
+        forgetPonderExpectation();
+    } else if (is(line, "random")) {
+    } else if (is(line, "result") || is(line, "exit")) {
+        if (searchRunning()) e.stopCode = StopAbort;
+        leaveAnalysis();
+    } else if (is(line, "analyze")) {
+        handleAnalyze();
+    } else if (is(line, "setboard")) {
+    } else if (is(line, "?")) {
+        if (searchRunning() && running != XboardSearch::Analyse) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+    } else if (is(line, "#")) {
+    } else if (is(line, "new")) {
+        handleNew();
+    } else if (is(line, "computer")) {
+    } else if (is(line, "easy")) {
+        if (searchRunning() && running != XboardSearch::Analyse) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        app->ponderEnabled = 0;
+        app->expectedPonderMove = NoMove;
+    } else if (is(line, "hard")) {
+        e.ponderOption = 1;
+        app->ponderEnabled = 1;
+    } else if (is(line, "post")) {
+        postThinking = 1;
+    } else if (is(line, "nopost")) {
+        postThinking = 0;
+    } else if (startsWith(line, "accepted ")) {
+    } else if (startsWith(line, "protover ")) {
+        protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
+    } else if (startsWith(line, "ping ")) {
+        printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
+    } else if (startsWith(line, "st ")) {
+        e.timeMode = MoveTimeMode;
+        e.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
+    } else if (startsWith(line, "sd ")) {
+        e.timeMode = DepthMode;
+        e.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
+    } else if (startsWith(line, "level ")) {
+        handleLevel(line + 6);
+    } else if (startsWith(line, "setboard ")) {
+        if (searchRunning()) {
+            deferAndAbort(line);
+        } else {
+            readFen(e, strchr(line, ' ') + 1);
+            forgetPonderExpectation();
+            if (analysing) startSearch(XboardSearch::Analyse);
+        }
+    } else if (startsWith(line, "printBoard")) {
+        printBoard(e.position);
+    } else if (startsWith(line, "eval")) {
+        if (!searchRunning()) printLine("eval = %.2f", lazyEvaluate(e, -MateScore, MateScore) * 0.01);
+    } else if (startsWith(line, "printHashKey")) {
+        printLine("%016llx", static_cast<unsigned long long>(e.position.hashKey));
+    } else if (startsWith(line, "printFEN")) {
+        char fen[FenBufferSize];
+        if (writeFen(e.position, fen)) printLine("%s", fen);
+    } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
+        // The diagnostics walk the Engine's board: never under a search.
+        if (!searchRunning()) {
+            int depth = int(clampNumber(numberAfterBlank(line), 0, MaxPerftDepth));
+            if (startsWith(line, "perftd ")) runPerftStats(e, depth);
+            else if (startsWith(line, "perft ")) runPerft(e, depth);
+            else runDivide(e, depth);
+        }
+    }
+    // Anything else (result lines with a score, hint, variant, draw, name,
+    // rejected, usermove, ...) is ignored.
+    return app->quit ? 0 : 1;
+}
+
+void XboardProtocol::startUp() {
+    Engine& e = *engine;
+    initialise(e, app->hashSizeMb);
+    newGame(e);
+    resetGameState();
+    if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
+    if (app->useStrength) {
+        // Read as unsigned: a negative setting becomes the strongest level.
+        u32 elo = u32(app->strengthElo);
+        app->strengthElo = i32(elo < 1000 ? 1000 : elo > 2600 ? 2600 : elo);
+        setStrengthElo(app->strengthElo);
+    }
+    forceMode = 0;
+    const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
+    printLine(
+        "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
+        "variants=\"normal,fischerandom\" done=1 colors=0",
+        VersionText, architecture);
+}
+
+void XboardProtocol::resetGameState() {
+    Engine& e = *engine;
+    app->infiniteSearch = 0;
+    app->movesLeft = 40;
+    app->movesPerControl = 40;
+    moveCount = 0;
+    firstGoDone = 0;
+    e.movesToGo = 40;
+    engineClockSet = false;
+    opponentClockSet = false;
+    pendingMoveSet = false;
+    analysing = false;
+    timeModeBeforeAnalysis = e.timeMode;
+    hintOnBoard = false;
+    deferredCount = 0;
+    forgetPonderExpectation();
+}
+
+void XboardProtocol::forgetPonderExpectation() {
+    app->ponderRequested = 0;
+    app->expectedPonderMove = NoMove;
+}
+
+void XboardProtocol::applyClocks() {
+    Engine& e = *engine;
+    int side = e.position.sideToMove;
+    if (engineClockSet) e.clockTime[side] = engineClockMs;
+    if (opponentClockSet) e.clockTime[side ^ 1] = opponentClockMs;
+}
+
+void XboardProtocol::deferAndAbort(const char* line) {
+    if (deferredCount < DeferredCapacity) snprintf(deferred[deferredCount++], InputBufferSize, "%s", line);
+    engine->stopCode = StopAbort;
+    silentEnd = true;
+}
+
+void XboardProtocol::startSearch(XboardSearch kind) {
+    next = kind;
+    if (!inSearchLoop) runSearchLoop();
+}
+
+void XboardProtocol::runSearchLoop() {
+    Engine& e = *engine;
+    inSearchLoop = true;
+    while (!app->quit) {
+        if (next != XboardSearch::None) {
+            XboardSearch kind = next;
+            next = XboardSearch::None;
+            if (kind == XboardSearch::Analyse) {
+                app->infiniteSearch = 1;
+                e.timeMode = InfiniteMode;
+                e.pondering = 0;
+            } else {
+                applyClocks();
+            }
+            running = kind;
+            endReported = false;
+            silentEnd = false;
+            searchStartKey = e.position.hashKey;
+            e.searching = 1;
+            rootSearch(e);
+            // rootSearch leaves `searching` set when the root had no legal move.
+            e.searching = 0;
+            if (!endReported && running == XboardSearch::Ponder) takeBackHintMove();
+            running = XboardSearch::None;
+            if (kind == XboardSearch::Analyse && !analysing) e.timeMode = timeModeBeforeAnalysis;
+        }
+        if (deferredCount == 0) {
+            if (next == XboardSearch::None) break;
+            continue;
+        }
+        // Commands that waited for the search, oldest first; they may queue
+        // the next search.
+        char line[InputBufferSize];
+        snprintf(line, sizeof line, "%s", deferred[0]);
+        for (int i = 1; i < deferredCount; ++i) memcpy(deferred[i - 1], deferred[i], InputBufferSize);
+        --deferredCount;
+        if (handleCommand(line) == 0) app->quit = true;
+    }
+    next = XboardSearch::None;
+    inSearchLoop = false;
+}
+
+void XboardProtocol::takeBackHintMove() {
+    Engine& e = *engine;
+    if (hintOnBoard && e.gameMoveCount > 0) takeBackGameMove(e);
+    hintOnBoard = false;
+    e.pondering = 0;
+}
+
+void XboardProtocol::handleGo() {
+    Engine& e = *engine;
+    if (searchRunning()) {
+        // Already thinking or analysing: nothing to do. A ponder search is
+        // given up for a search on the real position.
+        if (running == XboardSearch::Ponder) deferAndAbort("go");
+        return;
+    }
+    if (analysing) leaveAnalysis();
+    if (!firstGoDone) {
+        firstGoDone = 1;
+        if (app->movesLeft != 0) {
+            i32 left = app->movesLeft - moveCount / 2;
+            i32 perControl = app->movesPerControl;
+            // Past the first control the count starts again from the next one.
+            if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
+            app->movesLeft = left;
+            e.movesToGo = left;
+        }
+    }
+    forceMode = 0;
+    e.pondering = 0;
+    startSearch(XboardSearch::Think);
+}
+
+void XboardProtocol::handleMove(const char* line) {
+    Engine& e = *engine;
+    if (strlen(line) > MaxMoveTextLength) return;
+    const bool ponderExpected = app->ponderEnabled && app->ponderRequested && app->expectedPonderMove != NoMove;
+
+    if (searchRunning() && !(running == XboardSearch::Ponder && ponderExpected)) {
+        // A move while the engine thinks on its own move or analyses: stop
+        // that search without a move and play this one once it has unwound.
+        deferAndAbort(line);
+        return;
+    }
+    ++moveCount;
+
+    if (ponderExpected && !forceMode && !analysing) {
+        char expected[8];
+        moveToCoordinate(e, app->expectedPonderMove, expected);
+        const bool hit = strncmp(line, expected, 4) == 0;
+        if (hit) {
+            if (searchRunning()) {
+                // The ponder search goes on as the real search; its hint move
+                // is now the game move.
+                app->ponderRequested = 0;
+                e.pondering = 0;
+                running = XboardSearch::Think;
+                hintOnBoard = false;
+                e.movesToGo = app->movesLeft;
+                e.pollCounter = e.pollInterval;
+                if (e.stopCode == StopNone) pollSearch(e);
+            } else if (playMoveText(e, line)) {
+                app->ponderRequested = 1;
+                e.pondering = 0;
+                e.movesToGo = app->movesLeft;
+                startSearch(XboardSearch::Think);
+            }
+        } else {
+            if (searchRunning()) {
+                snprintf(pendingMove, sizeof pendingMove, "%s", line);
+                pendingMoveSet = true;
+                e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+            } else if (playMoveText(e, line)) {
+                app->ponderRequested = 0;
+                e.pondering = 0;
+                e.movesToGo = app->movesLeft;
+                startSearch(XboardSearch::Think);
+            }
+        }
+        return;
+    }
+
+    if (!playMoveText(e, line)) return;
+    if (analysing) {
+        startSearch(XboardSearch::Analyse);
+        return;
+    }
+    if (countLegalMoves(e.position) == 0 || forceMode) return;
+    e.pondering = 0;
+    e.movesToGo = app->movesLeft;
+    startSearch(XboardSearch::Think);
+}
+
+void XboardProtocol::handleLevel(const char* args) {
+    Engine& e = *engine;
+    char movesWord[32], baseWord[MaxLevelWord + 1], incrementWord[32];
+    const char* cursor = args;
+    if (!nextWord(cursor, movesWord, sizeof movesWord) || !nextWord(cursor, baseWord, sizeof baseWord) ||
+        !nextWord(cursor, incrementWord, sizeof incrementWord))
+        return;  // a level line needs all three fields
+    i32 moves = i32(clampNumber(readNumber(movesWord), 0, 100000));
+    i64 minutes, seconds = 0;
+    if (const char* colon = strchr(baseWord, ':')) {
+        minutes = readNumber(baseWord);
+        seconds = readNumber(colon + 1);
+    } else {
+        minutes = readNumber(baseWord);
+    }
+    minutes = clampNumber(minutes, 0, 1000000);
+    seconds = clampNumber(seconds, 0, 1000000);
+    float baseMs = float((minutes * 60 + seconds) * 1000);
+    double increment = strtod(incrementWord, nullptr);
+    if (!(increment >= 0)) increment = 0;
+    if (increment > 1000000) increment = 1000000;
+
+    app->movesLeft = moves;
+    app->movesPerControl = moves;
+    e.movesToGo = moves;
+    e.clockTime[e.position.sideToMove] = baseMs;
+    // Both sides start the control with the base time.
+    engineClockMs = opponentClockMs = baseMs;
+    engineClockSet = opponentClockSet = true;
+    e.timeMode = ClockMode;
+    e.increment[Black] = e.increment[White] = i32(increment * 1000);
+}
+
+void XboardProtocol::handleUndo(int count) {
+    Engine& e = *engine;
+    for (int i = 0; i < count && e.gameMoveCount > 0; ++i) takeBackGameMove(e);
+    forgetPonderExpectation();
+    if (analysing) startSearch(XboardSearch::Analyse);
+}
+
+void XboardProtocol::handleNew() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    e.ponderOption = 0;
+    e.pondering = 0;
+    e.ponderMove = NoMove;
+    app->expectedPonderMove = NoMove;
+    if (searchRunning()) {
+        e.stopCode = StopAbort;
+        app->newGamePending = 1;
+        deferredCount = 0;
+        silentEnd = false;
+        analysing = false;
+    } else {
+        newGame(e);
+        resetGameState();
+    }
+    forceMode = 0;
+}
+
+void XboardProtocol::handleAnalyze() {
+    Engine& e = *engine;
+    if (searchRunning()) {
+        if (running != XboardSearch::Analyse) deferAndAbort("analyze");
+        return;
+    }
+    if (!analysing) timeModeBeforeAnalysis = e.timeMode;
+    analysing = true;
+    forgetPonderExpectation();
+    app->infiniteSearch = 1;
+    e.timeMode = InfiniteMode;
+    e.pondering = 0;
+    startSearch(XboardSearch::Analyse);
+}
+
+void XboardProtocol::leaveAnalysis() {
+    if (!analysing) return;
+    analysing = false;
+    // A running analysis restores the limits once it has unwound.
+    if (!searchRunning()) {
+        app->infiniteSearch = 0;
+        engine->timeMode = timeModeBeforeAnalysis;
+    }
+}

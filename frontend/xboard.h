@@ -1,8 +1,91 @@
-// The xboard (CECP) command interpreter.
+// The xboard (CECP) command interpreter and its search-output listener.
 #pragma once
+#include "frontend/application.h"
+#include "frontend/protocol.h"
 
 struct Engine;
-struct Application;
-class ProtocolHandler;
+struct PvLine;
 
 ProtocolHandler* createXboardProtocol(Engine& engine, Application& app);
+
+class XboardListener : public SearchListener {
+public:
+    void onSearchEnd(int stopCode) override;
+    void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
+    void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
+                       double elapsedMicros) override;
+    void onInputAvailable() override;
+
+private:
+    void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);
+};
+
+// What a search run by the interpreter is for. The hint move of a ponder
+// search stands on the Engine's board while it runs.
+enum class XboardSearch { None, Think, Ponder, Analyse };
+
+class XboardProtocol : public ProtocolHandler {
+public:
+    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
+    void attach() override;
+    int handleCommand(const char* line) override;
+
+    XboardListener listener;
+
+    i32 protocolVersion = 0;
+    i32 forceMode = 0;
+    i32 firstGoDone = 0;
+    char pendingMove[8] = {};  // opponent's move that missed the ponder move
+    i32 postThinking = 1;
+    i32 moveCount = 0;         // move lines received since xboard or new
+
+    // --- state beyond the protocol fields ---
+
+    // "time" and "otim" give the engine's and the opponent's clock; they are
+    // applied when a search starts, "time" to the colour the engine then plays.
+    float engineClockMs = 0;
+    float opponentClockMs = 0;
+    bool engineClockSet = false;
+    bool opponentClockSet = false;
+
+    bool pendingMoveSet = false;   // pendingMove holds a move not yet played
+    bool hintOnBoard = false;      // the ponder search's hint move is on the board and in the game record
+    bool analysing = false;        // analysis mode: follow the GUI's moves until exit
+    i32 timeModeBeforeAnalysis = 0;
+
+    XboardSearch running = XboardSearch::None;  // the search now on the stack
+    XboardSearch next = XboardSearch::None;     // the search to start once the running one has returned
+    bool inSearchLoop = false;
+    bool endReported = false;      // onSearchEnd was called for the running search
+    bool silentEnd = false;        // the running search was aborted to apply a command; its end prints nothing
+    u64 searchStartKey = 0;
+
+    // Commands that change the position while a search runs wait here until
+    // the search has unwound; a GUI sends at most one at a time.
+    static constexpr int DeferredCapacity = 4;
+    char deferred[DeferredCapacity][InputBufferSize] = {};
+    int deferredCount = 0;
+
+    // Called by the listener (and the interpreter): run this search after the
+    // current one has returned, or at once when none runs.
+    void startSearch(XboardSearch kind);
+    // The running ponder search left its hint move on the board; take it back.
+    void takeBackHintMove();
+    // New game in the interpreter's terms (after the Engine's own newGame).
+    void resetGameState();
+
+private:
+    void runSearchLoop();
+    void deferAndAbort(const char* line);
+    void applyClocks();
+    void startUp();
+    void handleMove(const char* line);
+    void handleLevel(const char* args);
+    void handleUndo(int count);
+    void handleNew();
+    void handleGo();
+    void handleAnalyze();
+    void leaveAnalysis();
+    void forgetPonderExpectation();
+    bool searchRunning() const;
+};

@@ -8,7 +8,6 @@
 #include <sys/select.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -87,25 +86,12 @@ bool isExcluded(const Engine& e, Move m) {
     return false;
 }
 
-// Weighted random choice among the book moves of the position: move i
-// replaces the choice with probability weight(i) / (sum of weights 0..i),
-// which makes every move's chance its share of the total weight. A running
-// sum of 0 (leading zero weights) has nothing to draw from and is passed over.
-Move chooseBookMove(const Engine& e) {
+// The book move for the root, chosen by weight; 0 when the book is not to be
+// consulted, has no entry, or its weights add up to nothing.
+Move bookMoveForRoot(const Engine& e) {
     if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
     const BookEntry* entry = findBookEntry(e.position.hashKey);
-    if (!entry) return NoMove;
-    u32 count = entry->moveCount > u32(BookMovesPerEntry) ? u32(BookMovesPerEntry) : entry->moveCount;
-    u64 sum = 0;
-    Move choice = NoMove;
-    for (u32 i = 0; i < count; ++i) {
-        u64 weight = entry->moves[i].weight;
-        sum += weight;
-        if (sum == 0) continue;
-        u64 r = u64(rand()) % sum;
-        if (r < weight) choice = entry->moves[i].move;
-    }
-    return choice;
+    return entry ? chooseBookMove(*entry) : NoMove;
 }
 
 // Writes the moves of the previous lines into the table as move hints, so
@@ -260,7 +246,7 @@ SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
     clearLine(e.pvLines[0]);
     e.ponderMove = NoMove;
     e.selDepth = 0;
-    currentAge = (currentAge + 1) & 31;
+    advanceTableAge();
 
     int numPv = e.multiPv < legalCount ? e.multiPv : legalCount;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
@@ -394,7 +380,10 @@ void playBestMove(Engine& e, Move best) {
     Position& pos = e.position;
     int index = e.gameMoveCount < e.bookPly ? e.gameMoveCount : e.bookPly;
     if (index < 0) index = 0;
-    if (index >= GameRecordCapacity || pos.historyCount + MaxPly + 1 >= HistoryCapacity) return;
+    // The same room the move readers keep: the game plus the deepest search line.
+    if (index >= GameRecordCapacity || pos.historyCount >= HistoryCapacity - MaxPly ||
+        pos.ply >= HistoryCapacity - MaxPly)
+        return;
     makeMove(pos, best);
     e.gameMoves[index].move = best;
     e.bookPly = index + 1;
@@ -404,22 +393,20 @@ void playBestMove(Engine& e, Move best) {
 void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
     e.completedDepth = completedDepth;
 
-    // A search that ended on its own (depth limit, book, or the infinite
-    // mode's time cap) while the GUI still expects it to run waits for the
-    // GUI's stop or ponderhit. Its own stop code is set aside meanwhile so
-    // that only a command ends the wait.
-    bool timeCapReached = e.timeMode == InfiniteMode && e.stopCode == StopRequested &&
-                          wallClockMicros() - e.startTime >= u64(e.timeLimit);
-    bool held = e.pondering || e.timeMode == InfiniteMode;
-    if (held && (ranOutOfWork || timeCapReached) && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
-        int own = e.stopCode;
+    // A search that ended on its own (iteration limit or book) while the GUI
+    // still expects it to run (infinite or ponder) waits for the GUI's stop or
+    // ponderhit. Its own stop code is set aside meanwhile so that only a
+    // command ends the wait. (An infinite search has no time limit, so any
+    // other stop there came from a command.)
+    const bool held = e.pondering || e.timeMode == InfiniteMode;
+    if (held && ranOutOfWork && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
+        const int own = e.stopCode;
         e.stopCode = StopNone;
         awaitSearchRelease(e);
         if (e.stopCode == StopNone) e.stopCode = own;
     }
 
     if (e.stopCode == StopAbort) {
-        if (best != NoMove) e.bestMove = best;
         e.searching = 0;
         e.listener->onSearchEnd(StopAbort);
         return;
@@ -499,7 +486,7 @@ bool rootSearch(Engine& engine) {
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;
     if (legalCount == 0) return true;
 
-    Move bookMove = chooseBookMove(e);
+    Move bookMove = bookMoveForRoot(e);
     if (bookMove != NoMove) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {

@@ -126,6 +126,7 @@ def play_game(args, referee, engine_white, clock_spec, ponder, max_plies, log):
     result = None
     margin_ms = args.margin
     pondering_on = None  # the ponder move the engine is thinking on, or None
+    ponder_stats = {"hit": 0, "miss": 0}
 
     def ref_move(move, who):
         try:
@@ -142,10 +143,12 @@ def play_game(args, referee, engine_white, clock_spec, ponder, max_plies, log):
             if side == engine_side:
                 clock = clocks[side]
                 if pondering_on is not None and moves and moves[-1] == pondering_on:
+                    ponder_stats["hit"] += 1
                     start = engine.proc.send("ponderhit")
                 else:
                     if pondering_on is not None:
                         # Ponder miss: stop, and the one answer to the ponder go is discarded.
+                        ponder_stats["miss"] += 1
                         engine.proc.send("stop")
                         engine.await_bestmove(5.0)
                     engine.check_no_stray_answer()
@@ -195,7 +198,8 @@ def play_game(args, referee, engine_white, clock_spec, ponder, max_plies, log):
     if result == "checkmate":
         winner = "quorle" if (len(moves) - 1) % 2 == engine_side else "stockfish"
         result = f"{winner} mates"
-    log(f"  {len(moves)} plies, {result}; quorle clock left {clocks[engine_side].left:.0f} ms")
+    log(f"  {len(moves)} plies, {result}; quorle clock left {clocks[engine_side].left:.0f} ms"
+        + (f"; ponder hits {ponder_stats['hit']}, misses {ponder_stats['miss']}" if ponder else ""))
     log("  moves: " + " ".join(moves))
     return result
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -203,6 +206,19 @@ TEST_F(Uci, FiniteSearchesEndByThemselves) {
     }
 }
 
+// More moves than the game record holds (512): the list is cut, the program stays sound.
+TEST_F(Uci, MoveListLongerThanTheGameRecord) {
+    std::string moves;
+    for (int i = 0; i < 200; ++i) moves += " g1f3 g8f6 f3g1 f6g8";  // 800 moves, 4000 characters
+    engine.send("position startpos moves" + moves);
+    engine.send("go depth 3");
+    std::string best = engine.waitFor("bestmove ", Timeout);
+    ASSERT_NE(best, "");
+    EXPECT_NE(moveOf(best), "0000");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
 TEST_F(Uci, DepthLimitIsTheLastIteration) {
     engine.send("position startpos");
     engine.send("go depth 5");
@@ -338,6 +354,40 @@ TEST_F(Uci, DebugCommands) {
     auto rest = sync();
     for (const auto& line : rest) EXPECT_TRUE(line.empty() || startsWith(line, "info")) << line;
     EXPECT_EQ(fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+}
+
+// OwnBook plays the book move without a search; switched off, the search runs again.
+TEST_F(Uci, OwnBookAnswersFromTheBook) {
+    char dir[] = "/tmp/quorle-uci-book-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string pgn = std::string(dir) + "/games.pgn", book = std::string(dir) + "/book.bin";
+    std::ofstream(pgn) << "[Event \"t\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+    {
+        ChildProcess builder({enginePath(), "-buildbook", pgn, book, "4", "1"});
+        builder.readAll(Timeout);
+        ASSERT_EQ(builder.waitExit(Timeout), 1);
+    }
+    engine.send("setoption name Book File value " + book);
+    engine.send("setoption name OwnBook value true");
+    for (const auto& [moves, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"", "bestmove e2e4"}, {"e2e4", "bestmove e7e5"}, {"e2e4 e7e5", "bestmove g1f3"}}) {
+        engine.send("position startpos moves " + moves);
+        size_t from = engine.transcript().size();
+        engine.send("go depth 8");
+        EXPECT_EQ(engine.waitFor("bestmove", Timeout), answer);
+        EXPECT_EQ(engine.transcript().size(), from + 1) << "a book move needs no search";
+    }
+    engine.send("setoption name OwnBook value false");
+    engine.send("position startpos");
+    engine.send("go depth 2");
+    engine.waitFor("bestmove", Timeout);
+    bool searched = false;
+    for (const auto& line : engine.transcript())
+        if (startsWith(line, "info depth 2 ")) searched = true;
+    EXPECT_TRUE(searched);
+    std::remove(pgn.c_str());
+    std::remove(book.c_str());
+    std::remove(dir);
 }
 
 // Quit and the end of input during a search: the search answers, the program ends with status 1.

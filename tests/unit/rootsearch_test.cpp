@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "book/book.h"
 #include "search/tt.h"
 #include "tests/unit/search_support.h"
 
@@ -181,6 +182,55 @@ TEST_F(RootSearch, SameSearchAfterNewGameCountsTheSameNodes) {
     EXPECT_GT(counts[0], 1000u);
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(moves[0], moves[1]);
+}
+
+TEST_F(RootSearch, BookMoveIsPlayedWithoutSearching) {
+    setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const u64 key = pos().hashKey;
+    const Move e4 = findMove(pos(), "e2e4");
+    addBookMove(key, e4, 7, 40, 30);
+    engine->bookUsable = 1;
+    engine->bookMaxPly = 20;
+    searchToDepth(5);
+    EXPECT_EQ(engine->bestMove, e4);
+    EXPECT_EQ(engine->nodes, 0u);
+    EXPECT_EQ(engine->completedDepth, 1);
+    EXPECT_EQ(engine->ponderMove, NoMove);
+    EXPECT_TRUE(listener.lines.empty());
+    EXPECT_EQ(listener.ends.size(), 1u);
+    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_EQ(engine->gameMoves[0].move, e4);
+    clearBook();
+}
+
+TEST_F(RootSearch, UnusableBookEntriesFallBackToSearching) {
+    setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const u64 key = pos().hashKey;
+    struct Case {
+        const char* what;
+        Move move;
+        u32 weight;
+        int bookPly;
+    };
+    const Case cases[] = {
+        {"move not legal here", encodeMove(E2, E5, Pawn), 5, 0},
+        {"only zero weights", findMove(pos(), "d2d4"), 0, 0},
+        {"past the book's ply limit", findMove(pos(), "d2d4"), 5, 20},
+    };
+    for (const Case& c : cases) {
+        clearBook();
+        addBookMove(key, c.move, c.weight, 50, 50);
+        setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        engine->bookUsable = 1;
+        engine->bookMaxPly = 20;
+        engine->bookPly = c.bookPly;
+        engine->gameMoveCount = c.bookPly;
+        listener.lines.clear();
+        searchToDepth(2);
+        EXPECT_GT(engine->nodes, 0u) << c.what;
+        EXPECT_FALSE(listener.lines.empty()) << c.what;
+    }
+    clearBook();
 }
 
 TEST(AspirationWindowTest, WidensBy30_60_120_240ThenOpens) {

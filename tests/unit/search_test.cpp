@@ -123,6 +123,30 @@ TEST_F(Search, FailHighStoresTheRefutation) {
     EXPECT_EQ(entryBound(*entry), LowerBound);
 }
 
+TEST_F(Search, NullMoveNeedsAPieceOfTheSideToMove) {
+    // Depth 16 is past razoring and the static null move. A queen up, the
+    // null move fails high and its store carries no move; with pawns only the
+    // moves themselves must refute, and the stored move is the refutation.
+    struct Case {
+        const char* fen;
+        bool nullMove;
+    };
+    const Case cases[] = {
+        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
+    };
+    for (const Case& c : cases) {
+        setFen(c.fen);
+        clearTable();
+        EXPECT_GE(searchNode(0, 1, 16, 1, false), 1) << c.fen;
+        HashEntry* entry = probeTable(pos().hashKey);
+        ASSERT_NE(entry, nullptr) << c.fen;
+        EXPECT_EQ(entryBound(*entry), LowerBound) << c.fen;
+        EXPECT_EQ(entryDepth(*entry), 16) << c.fen;
+        EXPECT_EQ(entry->move == NoMove, c.nullMove) << c.fen;
+    }
+}
+
 TEST_F(Search, StopCodeUnwindsWithDrawScore) {
     setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     prepareNode(true);

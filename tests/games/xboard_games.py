@@ -1,0 +1,313 @@
+#!/usr/bin/env python3
+"""Complete xboard games between Quorle and fairymax.
+
+This script is a small xboard GUI: it starts both engines, keeps their clocks,
+relays the moves, and has every move of both sides checked by the chess.js
+referee (referee.js). It fails on an illegal move, a crash, a time forfeit or
+an engine that stops answering. Games that run long are adjudicated drawn.
+
+Usage: xboard_games.py --engine PATH [--fairymax PATH] [--games N] [--verbose]
+Exit status: 0 all games clean, 1 a failure, 77 a tool is missing (skipped).
+"""
+import argparse
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP = 77
+
+# Latency the GUI side allows on top of an engine's clock (pipes, scheduling
+# on a busy machine). An engine past its clock by more than this has lost.
+GRACE = 0.25
+# An engine with time left that is silent for this much longer is hung.
+HANG_EXTRA = 10.0
+
+
+class Failure(Exception):
+    pass
+
+
+class Process:
+    """A child speaking a line protocol; lines are read by a thread so that
+    they can be waited for with a deadline and time-stamped on arrival."""
+
+    def __init__(self, name, argv, cwd=None):
+        self.name = name
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, cwd=cwd, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        self.log = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put((time.monotonic(), line.rstrip("\n")))
+        self.lines.put((time.monotonic(), None))
+
+    def send(self, line):
+        self.log.append("> " + line)
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+        except (BrokenPipeError, OSError):
+            raise Failure(f"{self.name} is gone (exit status {self.proc.poll()})")
+
+    def read(self, timeout):
+        """(arrival time, line), or (None, None) on timeout; raises at end of output."""
+        try:
+            stamp, line = self.lines.get(timeout=max(0.0, timeout))
+        except queue.Empty:
+            return None, None
+        if line is None:
+            self.lines.put((stamp, None))
+            status = self.proc.wait(timeout=5)
+            raise Failure(f"{self.name} ended unexpectedly (exit status {status})")
+        self.log.append("< " + line)
+        return stamp, line
+
+    def close(self, quit_line="quit"):
+        try:
+            self.send(quit_line)
+            self.proc.stdin.close()
+        except Failure:
+            pass
+        try:
+            return self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return None
+
+    def tail(self, n=40):
+        return "\n".join(self.log[-n:])
+
+
+class Referee:
+    """Client of referee.js: one request line, one reply line."""
+
+    def __init__(self):
+        self.proc = Process("referee", ["node", os.path.join(HERE, "referee.js")])
+
+    def ask(self, line):
+        self.proc.send(line)
+        _, reply = self.proc.read(30)
+        if reply is None:
+            raise Failure(f"referee did not answer {line!r}")
+        return reply
+
+    def new(self, fen=None):
+        reply = self.ask("new " + fen if fen else "new")
+        if not reply.startswith("ok "):
+            raise Failure(f"referee refused the position: {reply}")
+        return reply[3:]
+
+    def move(self, uci):
+        """(fen, status) of a legal move, or raises with the referee's reason."""
+        reply = self.ask("move " + uci)
+        if not reply.startswith("ok "):
+            raise Failure(f"illegal move {uci}: {reply}")
+        words = reply.split()
+        return " ".join(words[1:-1]), words[-1]
+
+    def close(self):
+        self.proc.proc.stdin.close()
+        self.proc.proc.wait(timeout=10)
+
+
+class Side:
+    def __init__(self, engine, base, increment, per_control):
+        self.engine = engine
+        self.base = base
+        self.increment = increment
+        self.per_control = per_control
+        self.left = base  # seconds
+        self.moves = 0
+
+    def centis(self):
+        return max(0, int(self.left * 100))
+
+
+def parse_level(level):
+    _, mps, base, inc = level.split()
+    if ":" in base:
+        minutes, seconds = base.split(":")
+        base_s = int(minutes) * 60 + int(seconds)
+    else:
+        base_s = int(base) * 60
+    return int(mps), float(base_s), float(inc)
+
+
+def edit_commands(fen):
+    """The position of a FEN (White to move, castling implied by the pieces)
+    in xboard edit mode, for engines without setboard."""
+    board = fen.split()[0]
+    white, black = [], []
+    rank = 8
+    for row in board.split("/"):
+        file = 0
+        for c in row:
+            if c.isdigit():
+                file += int(c)
+                continue
+            square = "abcdefgh"[file] + str(rank)
+            (white if c.isupper() else black).append(c.upper() + square)
+            file += 1
+        rank -= 1
+    return ["edit", "#"] + white + ["c"] + black + ["."]
+
+
+def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max_plies=160):
+    label = (f"Quorle {'white' if quorle_white else 'black'}, {level}, "
+             f"{'pondering' if hard else 'no pondering'}{', from ' + fen if fen else ''}")
+    print(f"game: {label}", flush=True)
+    fairy = Process("fairymax", [args.fairymax])
+    try:
+        fairy.send("xboard")
+        fairy.send("protover 2")
+        mps, base, inc = parse_level(level)
+        start_fen = referee.new(fen)
+        white_to_move = start_fen.split()[1] == "w"
+        if not white_to_move:
+            raise Failure("games start with White to move")
+
+        quorle.send("new")
+        fairy.send("new")
+        for engine in (quorle, fairy):
+            engine.send("random")
+            engine.send(level)
+            engine.send("post")
+        quorle.send("hard" if hard else "easy")
+        fairy.send("easy")
+        # An engine set up in force mode needs "go" the first time it is to move.
+        needs_go = set()
+        if fen:
+            quorle.send("setboard " + fen)
+            fairy.send("force")
+            for line in edit_commands(fen):
+                fairy.send(line)
+            needs_go.add(fairy)
+
+        sides = {True: Side(quorle if quorle_white else fairy, base, inc, mps),
+                 False: Side(fairy if quorle_white else quorle, base, inc, mps)}
+        white = True  # side to move
+        plies = 0
+        first = True
+        status = "none"
+        while True:
+            mover, other = sides[white], sides[not white]
+            engine = mover.engine
+            engine.send(f"time {mover.centis()}")
+            engine.send(f"otim {other.centis()}")
+            if first:
+                engine.send("go")
+                first = False
+            else:
+                engine.send(last_move)
+                if engine in needs_go:
+                    engine.send("go")
+            needs_go.discard(engine)
+            started = time.monotonic()
+            move = None
+            while move is None:
+                deadline = started + mover.left + GRACE + HANG_EXTRA
+                stamp, line = engine.read(deadline - time.monotonic())
+                if line is None:
+                    raise Failure(f"{engine.name} hangs: no move within its clock ({mover.left:.2f} s left)")
+                if line.startswith("move "):
+                    move = line.split()[1]
+            used = stamp - started
+            mover.left -= used
+            if mover.left < -GRACE:
+                if engine is quorle:
+                    raise Failure(f"Quorle lost on time at ply {plies}: over by {-mover.left:.3f} s")
+                print(f"  fairymax over its time by {-mover.left:.3f} s at ply {plies}; game ends", flush=True)
+                status = "fairymax-time"
+                break
+            mover.moves += 1
+            mover.left += mover.increment
+            if mover.per_control and mover.moves % mover.per_control == 0:
+                mover.left += mover.base
+            try:
+                fen_now, status = referee.move(move)
+            except Failure as e:
+                raise Failure(f"{engine.name} played an illegal move at ply {plies}: {e}")
+            if args.verbose:
+                print(f"  {plies:3d} {engine.name:8s} {move:6s} {used:6.3f}s left {mover.left:6.2f}s", flush=True)
+            plies += 1
+            last_move = move
+            white = not white
+            if status != "none":
+                break
+            if plies >= max_plies:
+                status = "adjudicated"
+                break
+        result = {"checkmate": ("0-1" if white else "1-0")}.get(status, "1/2-1/2")
+        if status == "fairymax-time":
+            result = "1-0" if quorle_white else "0-1"
+        for engine in (quorle, fairy):
+            engine.send(f"result {result} {{{status}}}")
+        q = sides[quorle_white]
+        print(f"  {result} ({status}) after {plies} plies; Quorle's clock {q.left:.2f} s", flush=True)
+    except Failure:
+        print("--- Quorle transcript (tail) ---\n" + quorle.tail(), file=sys.stderr)
+        print("--- fairymax transcript (tail) ---\n" + fairy.tail(), file=sys.stderr)
+        raise
+    finally:
+        fairy.close()
+
+
+GAMES = [
+    dict(quorle_white=True, level="level 40 0:10 0", hard=False),
+    dict(quorle_white=False, level="level 0 0:05 0.2", hard=True),
+    dict(quorle_white=True, level="level 40 0:10 0", hard=True,
+         fen="r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 6"),
+    dict(quorle_white=False, level="level 0 0:05 0.2", hard=False),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--fairymax", default=shutil.which("fairymax") or "/usr/games/fairymax")
+    parser.add_argument("--games", type=int, default=len(GAMES))
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    if not os.access(args.fairymax, os.X_OK):
+        print(f"skipped: fairymax not found at {args.fairymax}")
+        return SKIP
+    if shutil.which("node") is None or not os.path.isdir(os.path.join(HERE, "node_modules", "chess.js")):
+        print("skipped: the referee needs node and chess.js (make referee)")
+        return SKIP
+
+    referee = Referee()
+    quorle = Process("Quorle", [args.engine])
+    try:
+        quorle.send("xboard")
+        _, feature = quorle.read(30)
+        while feature is not None and not feature.startswith("feature "):
+            _, feature = quorle.read(30)
+        if feature is None:
+            raise Failure("Quorle printed no feature line")
+        for game in GAMES[: args.games]:
+            play_game(quorle, referee, args, **game)
+        status = quorle.close()
+        if status != 1:
+            raise Failure(f"Quorle ended with status {status} after quit")
+    except Failure as e:
+        print(f"FAIL: {e}", file=sys.stderr)
+        quorle.proc.kill()
+        return 1
+    finally:
+        referee.close()
+    print("all games clean")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

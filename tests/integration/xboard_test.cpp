@@ -1,0 +1,517 @@
+// The xboard interpreter driven through the real program: commands, clocks,
+// force mode, undo, analysis, pondering, and a long pondering game under a
+// small stack limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/integration/child_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// A thinking line: depth, score, centiseconds, nodes, then the PV.
+bool isThinkingLine(const std::string& line) {
+    std::vector<std::string> w = words(line);
+    if (w.size() < 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        const std::string& x = w[size_t(i)];
+        size_t start = (i == 1 && !x.empty() && x[0] == '-') ? 1 : 0;
+        if (x.size() == start || x.find_first_not_of("0123456789", start) != std::string::npos) return false;
+    }
+    return true;
+}
+
+int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& l : lines) n += startsWith(l, prefix);
+    return n;
+}
+
+// The engine after "xboard", with helpers to synchronise on ping.
+class Xboard {
+public:
+    explicit Xboard(std::vector<std::string> argv = {enginePath()}) : child(argv) {
+        child.send("xboard");
+        feature = child.waitFor("feature ", 20000);
+    }
+    ~Xboard() {
+        child.send("quit");
+        child.closeInput();
+    }
+
+    void send(const std::string& line) { child.send(line); }
+
+    // Every line printed before the answer to a fresh ping.
+    std::vector<std::string> sync(int timeoutMs = 20000) {
+        std::string pong = "pong " + std::to_string(++pings);
+        child.send("ping " + std::to_string(pings));
+        std::vector<std::string> lines;
+        std::string line;
+        while (child.readLine(line, timeoutMs)) {
+            if (line == pong) return lines;
+            lines.push_back(line);
+        }
+        ADD_FAILURE() << "no " << pong;
+        return lines;
+    }
+
+    // The next move line's move, "" when none comes in time; the lines read
+    // before it are kept in `before`.
+    std::string waitMove(int timeoutMs, std::vector<std::string>* before = nullptr) {
+        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string line;
+        for (;;) {
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (left <= 0 || !child.readLine(line, left)) return "";
+            if (startsWith(line, "move ")) return line.substr(5);
+            if (before) before->push_back(line);
+        }
+    }
+
+    std::string fen() {
+        child.send("printFEN");
+        std::vector<std::string> lines = sync();
+        return lines.empty() ? "" : lines.back();
+    }
+
+    ChildProcess child;
+    std::string feature;
+    int pings = 0;
+};
+
+// Field i (0-based) of a FEN.
+std::string fenField(const std::string& fen, size_t i) {
+    std::vector<std::string> w = words(fen);
+    return i < w.size() ? w[i] : "";
+}
+
+// The piece letter on a square ("e4") of a FEN's board, ' ' when empty.
+char pieceAt(const std::string& fen, const std::string& square) {
+    int file = square[0] - 'a', rank = square[1] - '1';
+    int r = 7, f = 0;
+    for (char c : fen.substr(0, fen.find(' '))) {
+        if (c == '/') {
+            --r;
+            f = 0;
+        } else if (c >= '1' && c <= '8') {
+            f += c - '0';
+        } else {
+            if (r == rank && f == file) return c;
+            ++f;
+        }
+    }
+    return ' ';
+}
+
+TEST(Xboard, AnnouncesItsFeaturesOnceOnXboard) {
+    Xboard e;
+    std::string bin = enginePath();
+    const char* arch = bin.size() >= 3 && bin.compare(bin.size() - 3, 3, "-32") == 0 ? "32 bits" : "64 bits";
+    EXPECT_EQ(e.feature, std::string("feature setboard=1 myname=\"Quorle 1.8 ") + arch +
+                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" done=1 colors=0");
+    e.send("protover 2");
+    e.send("accepted setboard");
+    std::vector<std::string> lines = e.sync();
+    EXPECT_EQ(countPrefix(lines, "feature"), 0) << "protover must not repeat the features";
+    EXPECT_EQ(countPrefix(e.child.transcript(), "feature "), 1);
+}
+
+TEST(Xboard, AnswersPingWhileSearchingAndMovesOnQuestionMark) {
+    Xboard e;
+    e.send("st 60");
+    e.send("go");
+    auto start = Clock::now();
+    std::vector<std::string> lines = e.sync(5000);
+    EXPECT_LT(secondsSince(start), 3.0);
+    EXPECT_EQ(countPrefix(lines, "move "), 0) << "pong must come while the search goes on";
+    e.send("?");
+    EXPECT_NE(e.waitMove(5000), "");
+    EXPECT_LT(secondsSince(start), 6.0);
+}
+
+TEST(Xboard, FixedTimePerMove) {
+    Xboard e;
+    e.send("st 1");
+    e.send("go");
+    auto start = Clock::now();
+    EXPECT_NE(e.waitMove(10000), "");
+    double t = secondsSince(start);
+    EXPECT_GT(t, 0.9);
+    EXPECT_LT(t, 3.0);
+}
+
+TEST(Xboard, DepthLimitAndPostedThinking) {
+    Xboard e;
+    e.send("sd 6");
+    e.send("go");
+    std::vector<std::string> before;
+    EXPECT_NE(e.waitMove(60000, &before), "");
+    int deepest = 0;
+    for (const std::string& l : before)
+        if (isThinkingLine(l)) deepest = std::max(deepest, std::stoi(words(l)[0]));
+    EXPECT_EQ(deepest, 6);
+}
+
+TEST(Xboard, NopostHidesThinkingButNotTheMove) {
+    Xboard e;
+    e.send("nopost");
+    e.send("sd 5");
+    e.send("go");
+    std::vector<std::string> before;
+    EXPECT_NE(e.waitMove(60000, &before), "");
+    for (const std::string& l : before) EXPECT_FALSE(isThinkingLine(l)) << l;
+    e.send("post");
+    e.send("sd 3");
+    e.send("e7e5");
+    before.clear();
+    EXPECT_NE(e.waitMove(60000, &before), "");
+    int thinking = 0;
+    for (const std::string& l : before) thinking += isThinkingLine(l);
+    EXPECT_GT(thinking, 0);
+}
+
+// How long the first search after each limit command takes. A move still
+// missing after `atLeast` seconds is asked for with "?" when the budget is
+// far larger than a test should wait.
+struct LevelCase {
+    std::vector<std::string> commands;
+    double atLeast;
+    double atMost;  // 0: the budget is long; "?" ends the search
+};
+
+TEST(Xboard, TimeControlsGiveTheirBudgets) {
+    const LevelCase cases[] = {
+        // 8 s for 40 moves: 200 ms, doubled for the first search.
+        {{"level 40 0:08 0"}, 0.0, 1.5},
+        // Whole minutes: 5 minutes for 40 moves is 7.5 s (15 s for the first search).
+        {{"level 40 5 0"}, 1.5, 0},
+        // 2:30 with 2 s increment: 7 s, doubled.
+        {{"level 0 2:30 2"}, 1.5, 0},
+        // 3 s sudden death: a fortieth, doubled: 150 ms.
+        {{"level 0 0:03 0"}, 0.0, 1.0},
+        // The same with 1 s increment: 1.1 s, doubled.
+        {{"level 0 0:03 1"}, 1.0, 3.5},
+        // A level line with two fields is ignored: st 1 stays in force.
+        {{"st 1", "level 40 5"}, 0.9, 3.0},
+        // The engine's clock is what "time" says whatever colour it plays;
+        // "otim" is the opponent's.
+        {{"level 40 5 0", "force", "e2e4", "time 100", "otim 30000"}, 0.0, 1.0},
+        {{"level 40 5 0", "force", "e2e4", "time 30000", "otim 100"}, 1.5, 0},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.commands.back());
+        Xboard e;
+        for (const std::string& cmd : c.commands) e.send(cmd);
+        e.sync();
+        e.send("go");
+        auto start = Clock::now();
+        if (c.atMost == 0) {
+            EXPECT_EQ(e.waitMove(int(c.atLeast * 1000)), "") << "moved too early";
+            e.send("?");
+            EXPECT_NE(e.waitMove(10000), "");
+        } else {
+            EXPECT_NE(e.waitMove(int(c.atMost * 1000) + 2000), "");
+            double t = secondsSince(start);
+            EXPECT_GE(t, c.atLeast);
+            EXPECT_LE(t, c.atMost);
+        }
+    }
+}
+
+TEST(Xboard, FirstGoCountsTheMovesEnteredInForceMode) {
+    // 76 plies entered in force mode are 38 moves of the 40-move control:
+    // two are left, so the engine may spend half its second per move
+    // (doubled for the first search, capped by the clock's reserve), where
+    // forty moves to go would give it 50 ms.
+    Xboard e;
+    e.send("level 40 0:01 0");
+    e.send("force");
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < 76; ++i) e.send(shuffle[i % 4]);
+    EXPECT_EQ(fenField(e.fen(), 5), "39");
+    e.send("go");
+    auto start = Clock::now();
+    EXPECT_NE(e.waitMove(5000), "");
+    EXPECT_GT(secondsSince(start), 0.4);
+}
+
+TEST(Xboard, ForceModeRecordsMovesAndGoPlaysTheSideToMove) {
+    Xboard e;
+    e.send("force");
+    e.send("e2e4");
+    e.send("e7e5");
+    std::vector<std::string> lines = e.sync();
+    EXPECT_EQ(countPrefix(lines, "move "), 0);
+    e.send("sd 3");
+    e.send("go");
+    EXPECT_NE(e.waitMove(30000), "");
+    std::string fen = e.fen();
+    EXPECT_EQ(fenField(fen, 1), "b") << fen;
+    EXPECT_EQ(fenField(fen, 5), "2") << fen;
+}
+
+TEST(Xboard, NewSwitchesPonderingOff) {
+    Xboard e;
+    e.send("hard");
+    e.send("sd 3");
+    e.send("go");
+    EXPECT_NE(e.waitMove(30000), "");
+    EXPECT_EQ(countPrefix(e.sync(), "Hint: "), 1);
+    e.send("new");
+    e.send("sd 3");
+    e.send("go");
+    EXPECT_NE(e.waitMove(30000), "");
+    EXPECT_EQ(countPrefix(e.sync(), "Hint: "), 0);
+    e.send("hard");
+    e.send("sd 3");
+    e.send("new");
+    e.send("sd 3");
+    e.send("go");
+    EXPECT_NE(e.waitMove(30000), "");
+    EXPECT_EQ(countPrefix(e.sync(), "Hint: "), 0);
+}
+
+TEST(Xboard, SetboardLoadsAPositionAndIgnoresABadOne) {
+    Xboard e;
+    const std::string mateInOne = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    e.send("setboard " + mateInOne);
+    EXPECT_EQ(e.fen(), mateInOne);
+    e.send("setboard this is no position");
+    EXPECT_TRUE(e.sync().empty()) << "a rejected FEN prints nothing";
+    e.send("setboard " + mateInOne);
+    e.send("sd 4");
+    e.send("go");
+    EXPECT_EQ(e.waitMove(30000), "d1d8");
+}
+
+TEST(Xboard, UndoAndRemoveTakeMovesBack) {
+    Xboard e;
+    e.send("force");
+    e.send("e2e4");
+    e.send("e7e5");
+    e.send("undo");
+    EXPECT_EQ(e.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    e.send("undo");
+    e.send("undo");  // nothing left to take back
+    EXPECT_EQ(e.fen(), StartFen);
+    e.send("d2d4");
+    e.send("d7d5");
+    e.send("remove");
+    EXPECT_EQ(e.fen(), StartFen);
+}
+
+TEST(Xboard, RejectedMovesGetNoReply) {
+    Xboard e;
+    e.send("sd 3");
+    const char* rejected[] = {"e2e5", "e7e5", "e2e4abcd", "a1a1", "e2e4x"};
+    for (const char* m : rejected) {
+        SCOPED_TRACE(m);
+        e.send(m);
+        EXPECT_TRUE(e.sync().empty());
+        EXPECT_EQ(e.fen(), StartFen);
+    }
+}
+
+TEST(Xboard, AMoveDuringThinkingStopsItWithoutAMove) {
+    // The GUI moved for the side the engine was thinking for: that search is
+    // dropped and the engine answers the move instead.
+    Xboard e;
+    e.send("st 2");
+    e.send("go");
+    e.sync();
+    e.send("e2e4");
+    std::string reply = e.waitMove(10000);
+    ASSERT_NE(reply, "");
+    std::vector<std::string> after = e.sync();
+    EXPECT_EQ(countPrefix(after, "move "), 0);
+    std::string fen = e.fen();
+    EXPECT_EQ(fenField(fen, 1), "w") << fen;
+    EXPECT_EQ(fenField(fen, 5), "2") << fen;
+    EXPECT_EQ(pieceAt(fen, "e4"), 'P') << fen;
+}
+
+TEST(Xboard, AnalysisFollowsTheGuiAndNeverMoves) {
+    Xboard e;
+    e.send("st 1");
+    e.send("analyze");
+    std::vector<std::string> seen;
+    auto thinkingAppears = [&]() {
+        std::string line;
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline && e.child.readLine(line, 1000)) {
+            seen.push_back(line);
+            if (isThinkingLine(line)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(thinkingAppears());
+    e.send("e2e4");
+    EXPECT_TRUE(thinkingAppears());
+    e.send("e7e5");
+    e.send("undo");
+    EXPECT_TRUE(thinkingAppears());
+    e.send("exit");
+    std::vector<std::string> rest = e.sync();
+    seen.insert(seen.end(), rest.begin(), rest.end());
+    EXPECT_EQ(countPrefix(seen, "move "), 0);
+    EXPECT_EQ(e.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    // Leaving the analysis restores the time per move.
+    e.send("go");
+    auto start = Clock::now();
+    EXPECT_NE(e.waitMove(10000), "");
+    EXPECT_LT(secondsSince(start), 3.0);
+}
+
+// Black, the engine, has only its king; White's pawns give moves that stay
+// legal whatever Black does.
+const char* const PonderFen = "k7/8/8/8/8/8/PPPPPPPP/7K b - - 0 1";
+
+std::string hintIn(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines)
+        if (startsWith(l, "Hint: ")) return l.substr(6);
+    return "";
+}
+
+TEST(Xboard, PonderingFollowsHitsMissesAndStops) {
+    Xboard e;
+    e.send("hard");
+    e.send("st 1");
+    e.send("setboard " + std::string(PonderFen));
+    e.send("go");
+    ASSERT_NE(e.waitMove(10000), "");
+    std::string hint1 = hintIn(e.sync());
+    ASSERT_NE(hint1, "");
+
+    // "?" stops the ponder search without a move and takes its hint move back.
+    e.send("?");
+    EXPECT_EQ(countPrefix(e.sync(), "move "), 0);
+    std::string fen = e.fen();
+    EXPECT_EQ(fenField(fen, 1), "w") << fen;
+    EXPECT_EQ(fenField(fen, 5), "2") << fen;
+
+    // The expected move after the ponder search has stopped: searched afresh.
+    e.send(hint1);
+    ASSERT_NE(e.waitMove(10000), "");
+    std::string hint2 = hintIn(e.sync());
+    ASSERT_NE(hint2, "");
+
+    // A hit while the ponder search runs: it goes on as the real search.
+    e.send(hint2);
+    auto start = Clock::now();
+    ASSERT_NE(e.waitMove(10000), "");
+    EXPECT_LT(secondsSince(start), 3.0);
+    std::string hint3 = hintIn(e.sync());
+    ASSERT_NE(hint3, "");
+
+    // A miss: the ponder search stops and the real move is answered.
+    std::string miss;
+    for (char file = 'a'; file <= 'h' && miss.empty(); ++file) {
+        std::string candidate = std::string(1, file) + "2" + std::string(1, file) + "3";
+        bool moved = hint1[0] == file || hint2[0] == file;
+        if (!moved && candidate != hint3) miss = candidate;
+    }
+    e.send(miss);
+    ASSERT_NE(e.waitMove(10000), "");
+    e.sync();
+
+    // force while pondering: no move follows and the hint move leaves the board.
+    e.send("force");
+    std::vector<std::string> lines = e.sync();
+    EXPECT_EQ(countPrefix(lines, "move "), 0);
+    fen = e.fen();
+    EXPECT_EQ(fenField(fen, 1), "w") << fen;
+    EXPECT_EQ(fenField(fen, 5), "5") << fen;
+    EXPECT_EQ(pieceAt(fen, miss.substr(2, 2)), 'P') << fen;
+}
+
+// --- A long game with pondering under a small stack ---
+
+struct Rng {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    unsigned next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return unsigned(state >> 32);
+    }
+};
+
+// Stack limit for the engine, in KiB: the searches themselves fit easily; a
+// chain of searches nested one per move would not last 300 plies.
+constexpr int SmallStackKb = 256;
+
+TEST(Xboard, LongPonderingGameKeepsTheStackBounded) {
+    // Kings and light-squared bishops only: no mate is possible, so the game
+    // goes on as long as we like. The engine plays White with pondering on;
+    // Black's moves are the engine's own hint (a ponder hit) or, now and
+    // then, what a second engine chooses (mostly a miss).
+    const std::string fen = "2b3k1/8/8/5b2/8/3B4/8/5BK1 w - - 0 1";
+    Xboard engine({"/bin/sh", "-c", "ulimit -s " + std::to_string(SmallStackKb) + "; exec \"$0\"", enginePath()});
+    Xboard oracle;
+    ASSERT_FALSE(engine.feature.empty());
+    for (const char* cmd : {"new", "hard", "nopost", "level 0 1 0"}) engine.send(cmd);
+    engine.send("setboard " + fen);
+    for (const char* cmd : {"new", "force", "nopost", "sd 2"}) oracle.send(cmd);
+    oracle.send("setboard " + fen);
+    oracle.sync();
+
+    Rng rng;
+    int plies = 0, hits = 0, misses = 0;
+    engine.send("time 50");
+    engine.send("otim 50");
+    engine.send("go");
+    while (plies < 320) {
+        std::string own = engine.waitMove(10000);
+        ASSERT_NE(own, "") << "no move at ply " << plies;
+        ++plies;
+        oracle.send(own);
+        std::string hint;
+        for (const std::string& l : engine.sync(10000))
+            if (startsWith(l, "Hint: ")) hint = l.substr(6);
+        std::string reply;
+        if (!hint.empty() && rng.next() % 3 != 0) {
+            reply = hint;
+            oracle.send(reply);
+        } else {
+            oracle.send("go");
+            reply = oracle.waitMove(10000);
+            ASSERT_NE(reply, "") << "the second engine has no move at ply " << plies;
+            oracle.send("force");
+        }
+        if (!hint.empty()) (reply == hint ? hits : misses) += 1;
+        engine.send("time 50");
+        engine.send("otim 50");
+        engine.send(reply);
+        ++plies;
+    }
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(misses, 5);
+    engine.send("quit");
+    engine.child.closeInput();
+    EXPECT_EQ(engine.child.waitExit(10000), 1);
+}
+
+}  // namespace
