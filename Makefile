@@ -51,6 +51,7 @@ test: deps referee build buildasan
 	cd build/64 && ctest --output-on-failure -j $(JOBS)
 	for p in quorle-18-linux-64-popcnt quorle-18-linux-32; do \
 	  QUORLE_BIN=$(CURDIR)/$(BIN)/$$p QUORLE_DATA_DIR=$(CURDIR)/tests/data ./build/64/smoke_test || exit 1; done
+	./tests/bench/signature.sh $(BIN)/quorle-18-linux-64 $(BIN)/quorle-18-linux-64-popcnt $(BIN)/quorle-18-linux-32
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
 
 bench: deps buildpopcnt

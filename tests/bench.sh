@@ -27,7 +27,7 @@ for i in $(seq 1 47); do cat $data/perftsuite.epd $data/perft960.epd; done | hea
 "$prog" -testsee "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-testsee: /'
 
 echo "== search"
-python3 tests/bench/search_bench.py "$prog" "${SEARCH_DEPTH:-9}"
+python3 tests/bench/search_bench.py "$prog" "${SEARCH_DEPTH:-12}"
 
 echo "== WAC test suite, 1 s per position"
 "$prog" -testsuite $data/wac.epd 1 | grep -E '^(Time|Total nodes|Depth|Score)'
