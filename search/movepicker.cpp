@@ -43,8 +43,9 @@ inline i32 historyScore(const Engine& engine, Move m) {
     return engine.historyScores[engine.position.sideToMove][movePiece(m)][moveTo(m)];
 }
 
-// Stable: equal scores keep generation order.
-void insertionSort(MoveEntry* list, int count) {
+}  // namespace
+
+void sortByScore(MoveEntry* list, int count) {
     for (int i = 1; i < count; ++i) {
         MoveEntry item = list[i];
         int j = i;
@@ -56,7 +57,6 @@ void insertionSort(MoveEntry* list, int count) {
     }
 }
 
-}  // namespace
 
 void scoreAndSort(const Engine& engine, MoveEntry* list, int count) {
     for (int i = 0; i < count; ++i) {
@@ -68,7 +68,7 @@ void scoreAndSort(const Engine& engine, MoveEntry* list, int count) {
         else
             list[i].score = historyScore(engine, m) + QuietBaseScore;
     }
-    insertionSort(list, count);
+    sortByScore(list, count);
 }
 
 void startPicker(Engine& engine, int ply, Move hashMove, bool inCheck) {
@@ -110,7 +110,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
                 Move m = p.list[i].move;
                 p.list[i].score = isCaptureOrQueening(m) ? captureScore(m) : QuietBaseScore;
             }
-            insertionSort(p.list, int(p.count));
+            sortByScore(p.list, int(p.count));
             p.step = StepGoodCaptures;
             break;
         }
@@ -167,7 +167,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
             }
             MoveEntry* quiets = p.list + p.count;
             for (u32 i = 0; i < n; ++i) quiets[i].score = historyScore(engine, quiets[i].move) + QuietBaseScore;
-            insertionSort(quiets, int(n));
+            sortByScore(quiets, int(n));
             p.count += n;
             p.step = StepQuiets;
             break;
@@ -227,7 +227,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
                 else
                     p.list[i].score = historyScore(engine, m) + QuietBaseScore;
             }
-            insertionSort(p.list, int(p.count));
+            sortByScore(p.list, int(p.count));
             p.cursor = 1;
             p.step = StepEvasions;
             if (p.list[0].move != p.hashMove) {

@@ -26,3 +26,5 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score);
 void updateKillers(Engine& engine, int ply, Move m);
 void updateHistory(Engine& engine, int side, Move m, int plies);
 void scoreAndSort(const Engine& engine, MoveEntry* list, int count);
+// Insertion sort by score, highest first; equal scores keep generation order.
+void sortByScore(MoveEntry* list, int count);

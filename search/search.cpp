@@ -84,18 +84,6 @@ void extendPv(Engine& engine, int ply, Move m, int v) {
     line.length = childLength + 1;
 }
 
-void sortByScore(MoveEntry* list, int count) {
-    for (int i = 1; i < count; ++i) {
-        MoveEntry item = list[i];
-        int j = i;
-        while (j > 0 && list[j - 1].score < item.score) {
-            list[j] = list[j - 1];
-            --j;
-        }
-        list[j] = item;
-    }
-}
-
 int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAllowed) {
     Position& pos = engine.position;
     if (nodeIsDrawnOrStopped(engine, ply)) return DrawScore;

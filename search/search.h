@@ -1,5 +1,6 @@
 // Principal variation search and quiescence search.
 #pragma once
+#include "search/movepicker.h"
 #include "board/move.h"
 
 struct Engine;
@@ -22,5 +23,3 @@ void extendPv(Engine& engine, int ply, Move m, int v);
 // check, directly or by discovery. Appended at `list`; returns the count. The
 // list may hold moves that leave the mover's own king attacked.
 int generateQuietChecks(const Position& pos, MoveEntry* list);
-// Stable insertion sort, highest score first.
-void sortByScore(MoveEntry* list, int count);
