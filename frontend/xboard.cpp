@@ -95,11 +95,10 @@ void XboardProtocol::attach() {
 
 bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
 
-int XboardProtocol::handleCommand(const char* text) {
-    // Work on a copy: a search started from here reads further lines into
-    // the Application's input buffer while this call is still running.
-    char line[InputBufferSize];
-    snprintf(line, sizeof line, "%s", text);
+int XboardProtocol::handleCommand(const char* line) {
+    // `line` is usually the Application's input buffer, which the input poll
+    // of a search started here refills: no branch reads it after starting one
+    // (and none keeps a 4 KB copy on a stack that a whole game runs on).
     Engine& e = *engine;
 
     if (strlen(line) >= 4 && looksLikeMove(line)) {
@@ -298,13 +297,12 @@ void XboardProtocol::runSearchLoop() {
             if (next == XboardSearch::None) break;
             continue;
         }
-        // Commands that waited for the search, oldest first; they may queue
-        // the next search.
-        char line[InputBufferSize];
-        snprintf(line, sizeof line, "%s", deferred[0]);
+        // Commands that waited for the search, oldest first. Inside the loop
+        // they only queue a search, so none can be added meanwhile.
+        int result = handleCommand(deferred[0]);
         for (int i = 1; i < deferredCount; ++i) memcpy(deferred[i - 1], deferred[i], InputBufferSize);
-        --deferredCount;
-        if (handleCommand(line) == 0) app->quit = true;
+        if (deferredCount > 0) --deferredCount;
+        if (result == 0) app->quit = true;
     }
     next = XboardSearch::None;
     inSearchLoop = false;
