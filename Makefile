@@ -39,8 +39,10 @@ buildasan: build/asan/Makefile
 
 build: build64 buildpopcnt build32
 
+# Run from bin/, where the default opening book quorlebook-11.bin is built
+# (and where a quorle.ini would be read).
 run: deps build64
-	./$(BIN)/quorle-18-linux-64
+	cd $(BIN) && ./quorle-18-linux-64
 
 # Unit and integration tests on the x86-64 program; the integration smoke
 # tests again on the popcnt and i386 programs; then everything once more
@@ -52,7 +54,7 @@ test: deps referee build buildasan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
 
 bench: deps buildpopcnt
-	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt
+	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt build/popcnt/quorle-evalbench
 
 clean:
 	rm -rf build bin

@@ -1,9 +1,26 @@
 // Principal variation search and quiescence search.
 #pragma once
-#include "board/types.h"
+#include "board/move.h"
 
 struct Engine;
+struct Position;
 
 int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAllowed);
 int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool isPv);
 int lazyEvaluate(Engine& engine, int alpha, int beta);
+
+// Shared by both searches.
+
+// The tests every node makes before anything else (stop, input poll, ply
+// bound, insufficient material, fifty moves, repetition); true when the node
+// must return DrawScore at once. Clears the PvLine of the ply first.
+bool nodeIsDrawnOrStopped(Engine& engine, int ply);
+// The PvLine of `ply` becomes m (accepted with score v) followed by the line
+// of ply + 1, at most 127 pairs long.
+void extendPv(Engine& engine, int ply, Move m, int v);
+// Quiet (non-capturing, non-promoting) moves of the side to move that give
+// check, directly or by discovery. Appended at `list`; returns the count. The
+// list may hold moves that leave the mover's own king attacked.
+int generateQuietChecks(const Position& pos, MoveEntry* list);
+// Stable insertion sort, highest score first.
+void sortByScore(MoveEntry* list, int count);

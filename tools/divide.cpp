@@ -1,12 +1,11 @@
 // Divide: perft per legal root move, in generation order.
-#include <sys/time.h>
-
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
 #include "frontend/output.h"
 #include "search/engine.h"
+#include "tools/liststack.h"
 #include "tools/perft.h"
 
 namespace {
@@ -17,8 +16,7 @@ void runDivide(Engine& engine, int depth) {
     if (!perftDepthAllowed(depth)) return;
     PerftState& state = engine.perft;
     Position& pos = engine.position;
-    timeval start;
-    gettimeofday(&start, nullptr);
+    const double start = toolClockMicros();
 
     delete[] state.divideEntries;
     state.divideEntries = new DivideEntry[DivideCapacity]();
@@ -38,12 +36,9 @@ void runDivide(Engine& engine, int depth) {
         unmakeMove(pos, m);
     }
 
-    timeval end;
-    gettimeofday(&end, nullptr);
-    double elapsed = double(end.tv_sec - start.tv_sec) * 1000000.0 + double(end.tv_usec - start.tv_usec);
+    const double elapsed = toolClockMicros() - start;
 
-    // The blank flag of "% 16llu" means nothing for an unsigned conversion;
-    // "%16llu" prints the same text.
+    // (No blank flag: it has no effect on an unsigned conversion.)
     u64 total = 0;
     for (int i = 0; i < state.divideCount; ++i) {
         const DivideEntry& entry = state.divideEntries[i];
@@ -56,7 +51,7 @@ void runDivide(Engine& engine, int depth) {
     printLine("\nTime = %s", time);
     printLine("Speed = %d", perftSpeed(total, elapsed));
 
-    dropListStack(state);
+    releaseListStack(state);
     delete[] state.divideEntries;
     state.divideEntries = nullptr;
     state.divideCount = 0;

@@ -1,4 +1,34 @@
-// Placeholder until the evaluation suite lands.
+// Evaluation speed run: the static evaluation of every FEN line.
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "frontend/application.h"
+#include "frontend/output.h"
+#include "search/engine.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
 #include "tools/suites.h"
 
-void runEvalSuite(Application&, const char*) {}
+void runEvalSuite(Application& app, const char* fileName) {
+    Engine& engine = *app.engine;
+    FILE* file = fopen(fileName, "r");
+    if (!file) return;
+    u64 start = wallClockMicros();
+    unsigned long long lines = 0;
+    char line[SuiteLineSize];
+    while (fgets(line, sizeof line, file)) {
+        if (strlen(line) <= 1) continue;
+        blankControlCharacters(line);
+        clearTable();
+        if (readFen(engine, line)) printLine("%s ; eval %d", line, lazyEvaluate(engine, -MateScore, MateScore));
+        ++lines;
+    }
+    fclose(file);
+    double elapsed = double(wallClockMicros() - start);
+    char timeText[32];
+    formatElapsed(elapsed, timeText);
+    printLine("\nTime : %s", timeText);
+    printLine("Speed : %d eval/s", ratePerSecond(lines, elapsed));
+}

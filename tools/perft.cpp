@@ -1,7 +1,5 @@
 #include "tools/perft.h"
 
-#include <sys/time.h>
-
 #include <climits>
 
 #include "board/legality.h"
@@ -9,16 +7,7 @@
 #include "board/movegen.h"
 #include "frontend/output.h"
 #include "search/engine.h"
-
-void freshListStack(PerftState& state) {
-    dropListStack(state);
-    state.listStack = new MoveList[PerftMaxDepth + 1]();
-}
-
-void dropListStack(PerftState& state) {
-    delete[] state.listStack;
-    state.listStack = nullptr;
-}
+#include "tools/liststack.h"
 
 // Every move of the last ply is made and tested too: no bulk counting.
 u64 perftCount(Position& pos, MoveList* lists, int depth) {
@@ -41,7 +30,7 @@ u64 perft(Engine& engine, int depth) {
     // Called outside a tool run: hold a stack just for this count.
     freshListStack(state);
     u64 count = perftCount(engine.position, state.listStack, depth);
-    dropListStack(state);
+    releaseListStack(state);
     return count;
 }
 
@@ -52,28 +41,17 @@ int perftSpeed(u64 nodes, double elapsedMicros) {
     return int(rounded);
 }
 
-namespace {
-
-double microsSince(const timeval& start) {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return double(now.tv_sec - start.tv_sec) * 1000000.0 + double(now.tv_usec - start.tv_usec);
-}
-
-}  // namespace
-
 void runPerft(Engine& engine, int depth) {
     if (!perftDepthAllowed(depth)) return;
     PerftState& state = engine.perft;
     freshListStack(state);
-    timeval start;
-    gettimeofday(&start, nullptr);
+    const double start = toolClockMicros();
     state.leafNodes = 0;
     state.leafNodes += perftCount(engine.position, state.listStack, depth);
-    double elapsed = microsSince(start);
+    const double elapsed = toolClockMicros() - start;
     char time[32];
     formatElapsed(elapsed, time);
-    dropListStack(state);
+    releaseListStack(state);
     printLine("Depth %d", depth);
     printLine("Nodes = %llu", static_cast<unsigned long long>(state.leafNodes));
     printLine("Time = %s", time);

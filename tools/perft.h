@@ -14,10 +14,6 @@ void runPerft(Engine& engine, int depth);
 void runDivide(Engine& engine, int depth);
 void runPerftStats(Engine& engine, int depth);
 
-// Shared by the perft tools: the move-list stack of a run (128 zeroed lists,
-// replacing any still held) and its release.
-void freshListStack(PerftState& state);
-void dropListStack(PerftState& state);
 // Leaf count `depth` plies below pos, lists[d] serving remaining depth d.
 u64 perftCount(Position& pos, MoveList* lists, int depth);
 // nodes * 1,000,000 / elapsed microseconds (16,000 when no time passed),

@@ -1,4 +1,48 @@
-// Placeholder until the exchange speed run lands.
+// Move generation speed run over the "bm" positions of an EPD file.
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/movegen.h"
+#include "board/movetext.h"
+#include "frontend/application.h"
+#include "frontend/output.h"
+#include "search/engine.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
 #include "tools/suites.h"
 
-void runSeeSuite(Application&, const char*) {}
+void runSeeSuite(Application& app, const char* fileName) {
+    Engine& engine = *app.engine;
+    FILE* file = fopen(fileName, "r");
+    if (!file) return;
+    delete[] engine.perft.listStack;
+    engine.perft.listStack = new MoveList[MaxPly]();
+    MoveEntry* list = engine.perft.listStack[0].entries;
+    u64 start = wallClockMicros();
+    unsigned long long lines = 0;
+    char line[SuiteLineSize], position[SuiteLineSize], text[16];
+    while (fgets(line, sizeof line, file)) {
+        if (strlen(line) <= 1) continue;
+        for (const char* p = line; *p; ++p) {
+            if (p[0] != 'b' || p[1] != 'm') continue;
+            size_t n = size_t(p - line);
+            memcpy(position, line, n);
+            position[n] = '\0';
+            clearTable();
+            if (!readFen(engine, position)) continue;
+            int count = generateMoves(engine.position, list, sideToMoveInCheck(engine.position));
+            for (int i = 0; i < count; ++i) moveToLongText(list[i].move, text);
+        }
+        ++lines;
+    }
+    fclose(file);
+    double elapsed = double(wallClockMicros() - start);
+    char timeText[32];
+    formatElapsed(elapsed, timeText);
+    printLine("Time = %s", timeText);
+    printLine("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
+    delete[] engine.perft.listStack;
+    engine.perft.listStack = nullptr;
+}

@@ -1,5 +1,6 @@
 // Test suites and speed runs started from the command line.
 #pragma once
+#include "board/move.h"
 
 struct Application;
 
@@ -8,3 +9,17 @@ int runTestSuite(Application& app, const char* fileName, float seconds);  // 0 =
 void runEvalSuite(Application& app, const char* fileName);
 void runFenCheck(Application& app, const char* fileName);
 void runSeeSuite(Application& app, const char* fileName);
+
+// Standard algebraic text of m (no check sign), disambiguated against the
+// generated moves of the position. out: at least 16 characters.
+void moveToSan(Move m, const MoveEntry* generated, int count, char* out);
+// FEN syntax check of the FEN checker.
+bool checkFenText(const char* text);
+
+// Suite files are read in pieces of at most 255 characters.
+constexpr int SuiteLineSize = 256;
+// Bytes below 32 and from 128 up become blanks.
+void blankControlCharacters(char* line);
+// Throughput figure of the speed runs: count × 1,000,000 / elapsed µs, kept
+// in 64 bits so that long files cannot overflow it.
+int ratePerSecond(unsigned long long count, double elapsedMicros);

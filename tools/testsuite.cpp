@@ -1,4 +1,154 @@
-// Placeholder until the EPD test suite lands.
+// EPD test suite: search every "bm"/"am" position for a fixed time and compare
+// the move played with the expected text.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/movegen.h"
+#include "board/movetext.h"
+#include "frontend/application.h"
+#include "frontend/output.h"
+#include "search/engine.h"
+#include "search/reset.h"
+#include "search/rootsearch.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
 #include "tools/suites.h"
 
-int runTestSuite(Application&, const char*, float) { return 1; }
+namespace {
+
+struct SuiteTotals {
+    unsigned lines = 0;
+    int solved = 0;
+    unsigned long long nodes = 0;
+    unsigned depthMin = 1024, depthMax = 0, depthSum = 0;
+    std::vector<std::string> failures;
+};
+
+// Copies text[begin, end) into out (SuiteLineSize bytes), cut to fit.
+void copyRange(const char* begin, const char* end, char* out) {
+    size_t n = size_t(end - begin);
+    if (n > size_t(SuiteLineSize - 1)) n = SuiteLineSize - 1;
+    memcpy(out, begin, n);
+    out[n] = '\0';
+}
+
+// Searches one position of a line and reports the outcome; failures are kept
+// with the line as it was read.
+void testPosition(Engine& engine, const char* position, const char* expected, const char* id, bool avoid,
+                  const char* line, SuiteTotals& totals) {
+    printLine("-------------------------------------------------------------------------------");
+    printLine("%s %s %s; id %s;\n", position, avoid ? "am" : "bm", expected, id);
+    clearTable();
+    if (!readFen(engine, position)) {
+        printLine("ERROR : bad FEN !");
+        totals.failures.emplace_back(line);
+        return;
+    }
+    Position& pos = engine.position;
+    MoveEntry generated[MoveListCapacity];
+    int count = generateMoves(pos, generated, sideToMoveInCheck(pos));
+    if (count == 0) {
+        totals.failures.emplace_back(line);
+        return;
+    }
+    engine.pondering = 0;
+    engine.searching = 1;
+    rootSearch(engine);
+    if (engine.bookPly == 0) {
+        fputs("no result !", stdout);
+        fflush(stdout);
+        totals.failures.emplace_back(line);
+        return;
+    }
+    totals.nodes += engine.nodes;
+    Move played = engine.gameMoves[engine.gameMoveCount - 1].move;
+    char san[16], longText[16];
+    moveToSan(played, generated, count, san);
+    moveToLongText(played, longText);
+    bool matched = strstr(expected, san) != nullptr || strstr(expected, longText) != nullptr;
+    if (avoid) matched = !matched;
+    if (matched) {
+        printLine("result => '%s' : ok", san);
+        ++totals.solved;
+    } else {
+        printLine("result => '%s' : bad", san);
+        totals.failures.emplace_back(line);
+    }
+    unsigned depth = unsigned(engine.completedDepth);
+    totals.depthSum += depth;
+    if (depth < totals.depthMin) totals.depthMin = depth;
+    if (depth > totals.depthMax) totals.depthMax = depth;
+}
+
+}  // namespace
+
+int runTestSuite(Application& app, const char* fileName, float seconds) {
+    Engine& engine = *app.engine;
+    if (seconds < 0) seconds = 5;
+    initialise(engine, app.hashSizeMb);
+    newGame(engine);
+    app.infiniteSearch = 0;
+    engine.timeMode = MoveTimeMode;
+    engine.moveTime = u32(seconds * 1000000.0f);
+
+    FILE* file = fopen(fileName, "r");
+    if (file) {
+        engine.suiteMode = 1;
+        printLine("Quorle version %s\n", VersionText);
+        printLine("Test suite : %s\n", fileName);
+        u64 start = wallClockMicros();
+        SuiteTotals totals;
+        char line[SuiteLineSize];
+        while (fgets(line, sizeof line, file)) {
+            if (strlen(line) <= 1) continue;
+            ++totals.lines;
+            const char* scan = line;
+            for (;;) {
+                const char* op = scan;
+                while (*op && !((op[0] == 'a' || op[0] == 'b') && op[1] == 'm')) ++op;
+                if (!*op) break;
+                char position[SuiteLineSize], expected[SuiteLineSize], id[SuiteLineSize];
+                copyRange(scan, op, position);
+                const char* expectedBegin = op + strnlen(op, 3);
+                const char* semicolon = strchr(expectedBegin, ';');
+                const char* expectedEnd = semicolon ? semicolon : expectedBegin + strlen(expectedBegin);
+                copyRange(expectedBegin, expectedEnd, expected);
+                for (char* p = expected; *p; ++p)
+                    if (*p == '0') *p = 'O';
+                const char* next = expectedEnd;
+                id[0] = '\0';
+                if (semicolon) {
+                    const char* idBegin = semicolon + strnlen(semicolon, 6);
+                    const char* quote = strchr(idBegin, '"');
+                    const char* idEnd = quote ? quote : idBegin + strlen(idBegin);
+                    copyRange(idBegin, idEnd, id);
+                    next = quote ? quote + 1 : idEnd;
+                }
+                testPosition(engine, position, expected, id, op[0] == 'a', line, totals);
+                scan = next;
+            }
+        }
+        fclose(file);
+        double elapsed = double(wallClockMicros() - start);
+        char timeText[32];
+        formatElapsed(elapsed, timeText);
+        printLine("\nTime : %s", timeText);
+        printLine("\nTotal nodes = %8llu, Speed %d", totals.nodes, ratePerSecond(totals.nodes, elapsed));
+        // With no line read the average is shown as 0.
+        unsigned average = totals.lines ? totals.depthSum / totals.lines : 0;
+        printLine("\nDepth min = %u, max = %u, average = %u", totals.depthMin, totals.depthMax, average);
+        printLine("\nScore = %d / %d", totals.solved, int(totals.lines));
+        printLine("\nBad results : \n");
+        for (const std::string& failed : totals.failures) {
+            fputs(failed.c_str(), stdout);
+        }
+        fflush(stdout);
+        engine.suiteMode = 0;
+    }
+    releaseEngine(engine);
+    return 1;
+}

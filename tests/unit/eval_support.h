@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "eval/tables.h"
 
 class EvalEnvironment : public ::testing::Environment {
 public:

@@ -11,6 +11,7 @@
 #include "eval_support.h"
 #include "search/engine.h"
 #include "search/search.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -161,6 +162,33 @@ TEST(Evaluate, BlendAndScale) {
     EXPECT_EQ(t.blended, unscaled * 8 / 32);
     const EvalTrace twin = traceFen(mirrorFen("4k3/8/8/3b4/8/8/8/R4K2 w - - 0 1"));
     EXPECT_EQ(twin.blended, -t.blended);
+}
+
+// The strength blend works on White's view before the sign is applied, and
+// only while the limitation is on; known endings bypass it.
+TEST(Evaluate, StrengthBlendHook) {
+    struct Restore {
+        i32 elo = strengthElo, limited = strengthLimited;
+        ~Restore() {
+            strengthElo = elo;
+            strengthLimited = limited;
+        }
+    } restore;
+    for (const char* fen : {"r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - - 0 6",
+                            "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 b - - 0 6"}) {
+        auto pos = positionFromFen(fen);
+        strengthLimited = 0;
+        EvalTrace full;
+        const int unlimited = evaluate(*pos, full);
+        strengthElo = 1000;
+        EXPECT_EQ(evaluate(*pos), unlimited) << "limitation off, level ignored";
+        strengthLimited = 1;
+        const int blended = strengthBlend(full.blended, pos->hashKey);
+        EXPECT_EQ(evaluate(*pos), pos->sideToMove == White ? blended : -blended) << fen;
+    }
+    strengthLimited = 1;
+    strengthElo = 1000;
+    EXPECT_EQ(evaluateFen("8/8/8/8/7Q/2K5/8/k7 w - - 0 1"), 1080);
 }
 
 TEST(Evaluate, SameValuesWithoutPawnTable) {

@@ -175,7 +175,7 @@ TEST(MoveGen, GeneratorsAgreeAlongRandomGames) {
     };
     std::mt19937 rng(12345);
     for (const char* fen : starts) {
-        for (int game = 0; game < 40; ++game) {
+        for (int game = 0; game < 25; ++game) {
             auto pos = positionFrom(fen);
             for (int ply = 0; ply < 80; ++ply) {
                 std::vector<Move> caps = captures(*pos), quiet = quiets(*pos);

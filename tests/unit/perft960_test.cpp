@@ -12,7 +12,7 @@ namespace {
 TEST(Perft960, Suite) {
     initAttackTables();
     auto engine = std::make_unique<Engine>();
-    runPerftSuiteFile(*engine, "perft960.epd", 2000000, 81);
+    runPerftSuiteFile(*engine, "perft960.epd", PerftLineBudget, 81);
 }
 
 }  // namespace

@@ -16,6 +16,15 @@
 
 namespace {
 
+// Node budget per suite line: every line goes to its deepest published count
+// within it. Sanitizer builds run some twenty times slower and check memory
+// rather than counts, so they take a tenth.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr u64 PerftLineBudget = 200000;
+#else
+constexpr u64 PerftLineBudget = 2000000;
+#endif
+
 struct SuiteLine {
     std::string fen;
     std::vector<std::pair<int, u64>> counts;  // depth, leaf count

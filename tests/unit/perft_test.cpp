@@ -1,6 +1,7 @@
 // Perft counts against the published suites, and the perft report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ protected:
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
 };
 
-TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", 2000000, 133); }
+TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", PerftLineBudget, 133); }
 
 TEST_F(Perft, StartPositionDepthsOneToFour) {
     setStartPosition(*engine);
@@ -70,12 +71,51 @@ TEST_F(Perft, DepthsOutsideTheListStackAreRefused) {
     for (int depth : {-1, 128, 1 << 30}) {
         testing::internal::CaptureStdout();
         runPerft(*engine, depth);
+        runDivide(*engine, depth);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(perft(*engine, depth), 0u);
     }
     EXPECT_EQ(engine->perft.leafNodes, 77u);
     EXPECT_TRUE(perftDepthAllowed(0));
     EXPECT_TRUE(perftDepthAllowed(127));
+}
+
+TEST_F(Perft, DivideLinesFollowGenerationOrder) {
+    setStartPosition(*engine);
+    testing::internal::CaptureStdout();
+    runDivide(*engine, 3);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, 60),
+              "    Nb1-a3 :              400\n"
+              "    Nb1-c3 :              440\n");
+    EXPECT_NE(out.find("     h2-h4 :              420\n\n     total :             8902\n\nTime = "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20 + 5);
+    EXPECT_EQ(engine->perft.divideEntries, nullptr);
+    EXPECT_EQ(engine->perft.listStack, nullptr);
+
+    // Depth 1 and 0 give 1 per legal move; evasions come in their own order.
+    ASSERT_TRUE(readFen(*engine, "4k3/8/8/b7/8/3n4/2PRP3/4K3 w - - 0 1"));
+    for (int depth : {0, 1}) {
+        testing::internal::CaptureStdout();
+        runDivide(*engine, depth);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.substr(0, out.find("\nTime")),
+                  "    Ke1-d1 :                1\n"
+                  "    Ke1-f1 :                1\n"
+                  "     c2xd3 :                1\n"
+                  "     e2xd3 :                1\n"
+                  "\n     total :                4\n")
+            << out;
+    }
+
+    // A mated side: no move line, a total of 0.
+    ASSERT_TRUE(readFen(*engine, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+    testing::internal::CaptureStdout();
+    runDivide(*engine, 2);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, 32), "\n     total :                0\n\n");
 }
 
 TEST(PerftSpeed, ZeroElapsedDividesBySixteenThousand) {

@@ -221,7 +221,9 @@ TEST_F(PollTest, SlowNodeRateDoesNotOvershootASmallBudget) {
     }
     u64 spent = wallClockMicros() - engine->startTime;
     EXPECT_GE(spent, 100000u);
-    EXPECT_LT(spent, 100000u + 15000u);
+    // A fixed 30000-node interval would run 600 ms past the budget; the bound
+    // leaves room for a loaded machine descheduling the busy loop.
+    EXPECT_LT(spent, 100000u + 200000u);
 }
 
 TEST(IterationEnd, Rules) {

@@ -1,0 +1,353 @@
+#include "frontend/uci.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/movetext.h"
+#include "book/book.h"
+#include "frontend/application.h"
+#include "frontend/output.h"
+#include "frontend/textnumber.h"
+#include "frontend/uciprotocol.h"
+#include "search/engine.h"
+#include "search/reset.h"
+#include "search/rootsearch.h"
+#include "search/search.h"
+#include "search/strength.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+#include "tools/perft.h"
+
+namespace {
+
+constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
+constexpr int MaxHashMb = 8192;
+constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
+constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
+
+bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// Copies the next blank-separated word of *cursor (at most MaxValueLength
+// characters, the rest of a longer word is skipped) and advances past it.
+// False when no word is left.
+bool nextWord(const char*& cursor, char* word) {
+    while (*cursor == ' ') ++cursor;
+    if (*cursor == '\0') return false;
+    int n = 0;
+    while (*cursor != '\0' && *cursor != ' ') {
+        if (n < MaxValueLength) word[n++] = *cursor;
+        ++cursor;
+    }
+    word[n] = '\0';
+    return true;
+}
+
+}  // namespace
+
+ProtocolHandler* createUciProtocol(Engine& engine, Application& app) { return new UciProtocol(engine, app); }
+
+void UciProtocol::attach() {
+    listener.engine = engine;
+    listener.owner = this;
+    listener.app = app;
+    engine->listener = &listener;
+}
+
+void UciProtocol::answer(const char* line) {
+    if (waitInfinite || waitPonder) {
+        // UCI: after go infinite or go ponder the GUI gets its bestmove only
+        // after it has sent stop or ponderhit, even when the search is over.
+        snprintf(heldLine, sizeof heldLine, "%s", line);
+        holding = true;
+        return;
+    }
+    holding = false;
+    printLine("%s", line);
+}
+
+void UciProtocol::releaseHeld() {
+    waitInfinite = false;
+    waitPonder = false;
+    if (!holding) return;
+    holding = false;
+    printLine("%s", heldLine);
+}
+
+int UciProtocol::handleCommand(const char* text) {
+    // Work on a copy: a search started here reads further lines into the
+    // Application's input buffer while this call is still running.
+    char line[InputBufferSize];
+    snprintf(line, sizeof line, "%s", text);
+    Engine& e = *engine;
+    Application& a = *app;
+    const bool running = e.searching != 0;
+
+    if (startsWith(line, "go ")) {
+        if (!running) go(line + 3);
+    } else if (strcmp(line, "isready") == 0) {
+        printLine("readyok");
+    } else if (startsWith(line, "position ")) {
+        if (!running) position(line + 9);
+    } else if (strcmp(line, "ponderhit") == 0) {
+        if (running) {
+            waitPonder = false;
+            e.pondering = 0;
+            // Check the time budget at once, counted from the start of the ponder search.
+            e.pollCounter = e.pollInterval;
+            if (e.stopCode == StopNone) pollSearch(e);
+        } else {
+            a.ponderRequested = 1;
+            releaseHeld();
+        }
+    } else if (strcmp(line, "quit") == 0) {
+        a.ponderEnabled = 0;
+        a.expectedPonderMove = NoMove;
+        if (running) {
+            waitInfinite = waitPonder = false;
+            e.stopCode = StopAbort;
+        } else {
+            releaseHeld();
+        }
+        return 0;
+    } else if (strcmp(line, "uci") == 0) {
+        if (!running) identify();
+    } else if (strcmp(line, "ucinewgame") == 0) {
+        a.expectedPonderMove = NoMove;
+        if (running) {
+            waitInfinite = waitPonder = false;
+            e.stopCode = StopAbort;
+            a.newGamePending = 1;
+        } else {
+            releaseHeld();
+            newGameNow();
+        }
+    } else if (strcmp(line, "stop") == 0) {
+        if (running) {
+            waitInfinite = waitPonder = false;
+            ponderStopSent = e.pondering != 0;
+            e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        } else {
+            releaseHeld();
+        }
+    } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
+        const char* blank = strchr(line, ' ');
+        if (!running && blank) {
+            i64 depth = clampNumber(readNumber(blank + 1), 0, PerftMaxDepth);
+            if (startsWith(line, "perftd")) runPerftStats(e, int(depth));
+            else if (startsWith(line, "perft")) runPerft(e, int(depth));
+            else runDivide(e, int(depth));
+        }
+    } else if (startsWith(line, "debug ")) {
+        // accepted, no effect
+    } else if (startsWith(line, "setoption ")) {
+        setOption(line + 10);
+    } else if (startsWith(line, "printBoard")) {
+        if (!running) printBoard(e.position);
+    } else if (startsWith(line, "eval")) {
+        if (!running) printLine("eval = %.2f", lazyEvaluate(e, -MateScore, MateScore) * 0.01);
+    } else if (startsWith(line, "printHashKey")) {
+        if (!running) printLine("%016llx", static_cast<unsigned long long>(e.position.hashKey));
+    } else if (startsWith(line, "printFEN")) {
+        if (!running) {
+            char fen[FenBufferSize];
+            writeFen(e.position, fen);
+            printLine("%s", fen);
+        }
+    }
+    return 1;
+}
+
+void UciProtocol::identify() {
+    printLine("id name Quorle %s %s", VersionText, app->architecture);
+    printLine("id author Ostravel");
+    printLine("option name Hash type spin default %d min %d max %d", 32, 1, MaxHashMb);
+    printLine("option name Ponder type check default false");
+    printLine("option name OwnBook type check default false");
+    printLine("option name Book File type string default quorlebook-11.bin");
+    printLine("option name Clear Hash type button");
+    printLine("option name UCI_Chess960 type check default false");
+    printLine("option name MultiPV type spin default 1 min 1 max %d", MaxMultiPv);
+    printLine("option name UCI_LimitStrength type check default false");
+    printLine("option name UCI_Elo type spin default %d min %d max %d", 2600, 1000, 2600);
+    // quorle.ini's Hash, Book and BookFile do not apply to UCI: the GUI sets them.
+    initialise(*engine, 32);
+    newGame(*engine);
+    app->useBook = 0;
+    snprintf(app->bookFile, sizeof app->bookFile, "%s", "quorlebook-11.bin");
+    app->infiniteSearch = 0;
+    printLine("uciok");
+}
+
+void UciProtocol::newGameNow() {
+    newGame(*engine);
+    app->infiniteSearch = 0;
+}
+
+void readGoLimits(Engine& e, Application& a, const char* args) {
+    a.ponderRequested = 0;
+    e.movesToGo = 0;
+    const char* cursor = args;
+    char word[MaxValueLength + 1];
+    char value[MaxValueLength + 1];
+    while (nextWord(cursor, word)) {
+        if (startsWith(word, "ponder")) {
+            a.ponderRequested = 1;
+            continue;
+        }
+        if (strcmp(word, "infinite") == 0) {
+            e.timeMode = InfiniteMode;
+            continue;
+        }
+        const bool keyword = strcmp(word, "wtime") == 0 || strcmp(word, "btime") == 0 || strcmp(word, "winc") == 0 ||
+                             strcmp(word, "binc") == 0 || strcmp(word, "movetime") == 0 ||
+                             strcmp(word, "movestogo") == 0 || strcmp(word, "depth") == 0 ||
+                             strcmp(word, "nodes") == 0;
+        if (!keyword) continue;  // searchmoves and its moves, mate, ...
+        if (!nextWord(cursor, value)) break;
+        i64 n = readNumber(value);
+        if (word[0] == 'w' || word[0] == 'b') {
+            int colour = word[0] == 'w' ? White : Black;
+            if (strcmp(word + 1, "time") == 0) {
+                // A GUI may send a negative remaining time when the clock has run out.
+                e.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
+                e.timeMode = ClockMode;
+            } else {
+                e.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
+            }
+        } else if (strcmp(word, "movetime") == 0) {
+            e.timeMode = MoveTimeMode;
+            e.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
+        } else if (strcmp(word, "movestogo") == 0) {
+            e.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
+            e.timeMode = ClockMode;
+        } else if (strcmp(word, "depth") == 0) {
+            e.timeMode = DepthMode;
+            // Depth 0 would end the search without any move to answer with.
+            e.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
+        } else {
+            e.timeMode = NodeMode;
+            e.nodeLimit = n < 1 ? 1 : u64(n);
+        }
+    }
+    a.infiniteSearch = e.timeMode == InfiniteMode;
+}
+
+void UciProtocol::go(const char* args) {
+    Engine& e = *engine;
+    Application& a = *app;
+    releaseHeld();  // a GUI that did not send stop still gets its one answer first
+    readGoLimits(e, a, args);
+
+    waitInfinite = a.infiniteSearch != 0;
+    waitPonder = a.ponderRequested != 0;
+    ponderStopSent = false;
+    holding = false;
+    e.pondering = a.ponderRequested && e.ponderOption ? 1 : 0;
+    // The answer must never be a move of an earlier search.
+    e.bestMove = NoMove;
+    e.ponderMove = NoMove;
+    e.stopCode = StopNone;
+    e.searching = 1;
+    const u32 endsBefore = searchEnds;
+    rootSearch(e);
+    if (searchEnds == endsBefore) {
+        // No legal move (mate or stalemate): the search reported nothing.
+        e.searching = 0;
+        e.pondering = 0;
+        answer("bestmove 0000");
+    }
+}
+
+void UciProtocol::position(const char* args) {
+    Engine& e = *engine;
+    if (startsWith(args, "startpos ")) {
+        const char* rest = args + 9;
+        if (!startsWith(rest, "moves ")) return;
+        setStartPosition(e);
+        playMoveList(e, rest + 6);
+    } else if (startsWith(args, "fen ")) {
+        const char* fenText = args + 4;
+        const char* moves = strstr(fenText, "moves ");
+        size_t length = moves ? size_t(moves - fenText) : strlen(fenText);
+        if (length > size_t(MaxValueLength)) return;  // no FEN is that long
+        char fen[MaxValueLength + 1];
+        memcpy(fen, fenText, length);
+        fen[length] = '\0';
+        if (!readFen(e, fen)) return;
+        if (moves) playMoveList(e, moves + 6);
+    }
+}
+
+void UciProtocol::setOption(const char* args) {
+    Engine& e = *engine;
+    Application& a = *app;
+    const bool running = e.searching != 0;
+    if (!startsWith(args, "name ")) return;
+    const char* name = args + 5;
+
+    // Options with a value: the name, a blank, "value " and the value.
+    auto valueOf = [](const char* afterName) -> const char* {
+        if (!startsWith(afterName, "value ")) return nullptr;
+        const char* v = afterName + 6;
+        return *v == '\0' || *v == ' ' ? nullptr : v;
+    };
+    const char* v = nullptr;
+
+    if (startsWith(name, "Hash ")) {
+        if ((v = valueOf(name + 5)) && !running) {
+            // The table cannot be empty: the size is at least one megabyte.
+            i32 mb = i32(clampNumber(readNumber(v), 1, 0x7FFFFFFF));
+            e.hashSizeMb = mb;
+            allocateTable(u32(mb));
+        }
+    } else if (startsWith(name, "Ponder ")) {
+        if ((v = valueOf(name + 7))) {
+            if (startsWith(v, "true")) {
+                e.ponderOption = 1;
+                a.ponderEnabled = 1;
+            } else {
+                e.ponderOption = 0;
+                e.pondering = 0;
+                e.ponderMove = NoMove;
+                a.ponderEnabled = 0;
+            }
+        }
+    } else if (startsWith(name, "OwnBook ")) {
+        if ((v = valueOf(name + 8)) && !running) {
+            if (startsWith(v, "true")) {
+                a.useBook = 1;
+                if (!loadBook(e, a.bookFile)) {
+                    printLine("info string book file not found");
+                    a.useBook = 0;
+                }
+            } else {
+                a.useBook = 0;
+                e.bookUsable = 0;
+                clearBook();
+            }
+        }
+    } else if (startsWith(name, "Book File ")) {
+        if ((v = valueOf(name + 10)) && !running) {
+            if (strlen(v) >= sizeof a.bookFile) return;  // longer than any usable file name: refused
+            snprintf(a.bookFile, sizeof a.bookFile, "%s", v);
+            if (a.useBook == 1 && !loadBook(e, a.bookFile)) {
+                printLine("info string book file not found");
+                a.useBook = 0;
+            }
+        }
+    } else if (startsWith(name, "Clear ")) {
+        if (startsWith(name + 6, "Hash") && !running) clearTable();
+    } else if (startsWith(name, "MultiPV ")) {
+        if ((v = valueOf(name + 8)) && !running) e.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
+    } else if (startsWith(name, "UCI_Elo ")) {
+        if ((v = valueOf(name + 8))) {
+            // Read as an unsigned number: a negative value lies far above the range.
+            i64 elo = readNumber(v);
+            int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
+            setStrengthElo(clamped);
+        }
+    } else if (startsWith(name, "UCI_Chess960 ")) {
+        if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;
+    }
+}

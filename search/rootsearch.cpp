@@ -1,0 +1,518 @@
+// The root: book lookup, quiescence pre-ordering of the root moves, iterative
+// deepening with aspiration windows and MultiPV, the time rules between
+// iterations, and the end of the search (the best move is played on the
+// Engine's board and reported exactly once).
+#include "search/rootsearch.h"
+
+#include <sys/ioctl.h>
+#include <sys/select.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "frontend/application.h"
+#include "search/engine.h"
+#include "search/movepicker.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
+    if (iteration <= 5) return {-Infinity, Infinity, InitialDelta};
+    int low = previousScore - InitialDelta;
+    int high = previousScore + InitialDelta;
+    if (low < -Infinity) low = -Infinity;
+    if (high > Infinity) high = Infinity;
+    return {low, high, InitialDelta};
+}
+
+void AspirationWindow::failLow() {
+    if (2 * delta > 640)
+        low = -Infinity;
+    else
+        low = low - delta < -Infinity ? -Infinity : low - delta;
+    delta *= 2;
+}
+
+void AspirationWindow::failHigh() {
+    if (2 * delta > 640)
+        high = Infinity;
+    else
+        high = high + delta > Infinity ? Infinity : high + delta;
+    delta *= 2;
+}
+
+void AspirationWindow::open() {
+    low = -Infinity;
+    high = Infinity;
+    delta = 641;
+}
+
+namespace {
+
+bool isLegal(Position& pos, Move m) {
+    makeMove(pos, m);
+    bool legal = !moverLeftInCheck(pos);
+    unmakeMove(pos, m);
+    return legal;
+}
+
+void clearLine(PvLine& line) {
+    line.length = 0;
+    line.pairs[0].move = NoMove;
+}
+
+void copyLine(PvLine& to, const PvLine& from) {
+    int n = from.length > PvMaxLength ? PvMaxLength : from.length;
+    to.length = n;
+    for (int i = 0; i < n; ++i) to.pairs[i] = from.pairs[i];
+    if (n == 0) to.pairs[0].move = NoMove;
+}
+
+inline bool pawnToSeventh(Move m) {
+    if (movePiece(m) != Pawn) return false;
+    int r = rankOf(moveTo(m));
+    return r == 1 || r == 6;
+}
+
+bool isExcluded(const Engine& e, Move m) {
+    for (int i = 0; i < e.excludedCount; ++i)
+        if (e.excludedMoves[i] == m) return true;
+    return false;
+}
+
+// The book move for the root, chosen by weight; 0 when the book is not to be
+// consulted, has no entry, or its weights add up to nothing.
+Move bookMoveForRoot(const Engine& e) {
+    if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
+    const BookEntry* entry = findBookEntry(e.position.hashKey);
+    return entry ? chooseBookMove(*entry) : NoMove;
+}
+
+// Writes the moves of the previous lines into the table as move hints, so
+// that every node along them finds its PV move first.
+void hintPreviousLines(Engine& e, int numPv) {
+    Position& pos = e.position;
+    Move made[PvCapacity];
+    for (int j = 0; j < numPv; ++j) {
+        const PvRecord& record = e.pvRecords[j];
+        int n = record.line.length < record.depth ? record.line.length : record.depth;
+        if (n > PvMaxLength) n = PvMaxLength;
+        int madeCount = 0;
+        for (int i = 0; i < n; ++i) {
+            Move m = record.line.pairs[i].move;
+            if (m == NoMove || !isPseudoLegal(pos, m)) break;
+            u64 key = pos.hashKey;
+            makeMove(pos, m);
+            made[madeCount++] = m;
+            if (moverLeftInCheck(pos)) break;
+            storeMoveHint(key, m);
+        }
+        while (madeCount > 0) unmakeMove(pos, made[--madeCount]);
+    }
+}
+
+void sortRecords(Engine& e, int numPv) {
+    for (int i = 0; i < numPv; ++i) {
+        for (int j = i + 1; j < numPv; ++j) {
+            const PvRecord& a = e.pvRecords[i];
+            const PvRecord& b = e.pvRecords[j];
+            if (b.depth > a.depth || (b.depth == a.depth && b.line.pairs[0].score > a.line.pairs[0].score))
+                std::swap(e.pvRecords[i], e.pvRecords[j]);
+        }
+    }
+}
+
+void reportLines(Engine& e, int numPv, int bound, double elapsed) {
+    if (numPv == 1) {
+        const PvRecord& r = e.pvRecords[0];
+        if (r.line.length > 0) e.listener->onPvLine(r.depth, r.line, e.nodes, e.selDepth, bound, elapsed);
+        return;
+    }
+    for (int j = 0; j < numPv; ++j) {
+        const PvRecord& r = e.pvRecords[j];
+        if (r.line.length > 0) e.listener->onMultiPvLine(j + 1, r.depth, r.line, e.nodes, e.selDepth, bound, elapsed);
+    }
+}
+
+// The previous best move goes to the front; the rest keep their order.
+void moveToFront(MovePicker& root, Move best) {
+    if (best == NoMove || root.count < 2) return;
+    u32 index = 0;
+    while (index < root.count && root.list[index].move != best) ++index;
+    if (index == 0 || index >= root.count) return;
+    MoveEntry entry = root.list[index];
+    for (u32 i = index; i > 0; --i) root.list[i] = root.list[i - 1];
+    root.list[0] = entry;
+}
+
+// How the iterations ended.
+struct SearchResult {
+    Move best = NoMove;
+    int endIteration = 1;        // iteration in which the search ended
+    bool ranOutOfWork = false;   // iteration limit reached, nothing was stopped
+};
+
+// One attempt of line k: searches every root move not excluded with the
+// window (low, high); returns the score (fail-hard).
+int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool rootInCheck) {
+    Position& pos = e.position;
+    MovePicker& root = e.pickers[0];
+    PvLine& rootLine = e.pvLines[0];
+
+    e.rootOutcome = 0;
+    HistoryEntry& rootNode = pos.history[pos.historyCount];
+    rootNode.inCheck = rootInCheck ? 1 : 0;
+    rootNode.zeroWindow = 0;
+    int alpha = low;
+    const int beta = high;
+    int bound = UpperBound;
+    int movesSearched = 0;
+
+    for (u32 i = 0; i < root.count; ++i) {
+        const Move m = root.list[i].move;
+        if (e.multiPv > 1 && isExcluded(e, m)) continue;
+        makeMove(pos, m);
+        ++e.nodes;
+        if (e.verbose) e.listener->onCurrentMove(m, movesSearched + 1);
+        HistoryEntry& child = pos.history[pos.historyCount];
+        const bool givesCheck = sideToMoveInCheck(pos);
+        child.inCheck = givesCheck ? 1 : 0;
+        const int ext = (givesCheck || pawnToSeventh(m) || legalCount == 1) ? 4 : 0;
+        const int newDepth = 4 * d - 4 + ext;
+
+        int v;
+        if (movesSearched == 0) {
+            child.zeroWindow = 0;
+            v = newDepth <= 3 ? -quiescence(e, -beta, -alpha, 0, 1, true) : -search(e, -beta, -alpha, newDepth, 1, true);
+        } else {
+            child.zeroWindow = 1;
+            v = newDepth <= 3 ? -quiescence(e, -alpha - 1, -alpha, 0, 1, false)
+                              : -search(e, -alpha - 1, -alpha, newDepth, 1, true);
+            if (v > alpha && v < beta) {
+                child.zeroWindow = 0;
+                v = newDepth <= 3 ? -quiescence(e, -beta, -alpha, 0, 1, true)
+                                  : -search(e, -beta, -alpha, newDepth, 1, true);
+            }
+        }
+        unmakeMove(pos, m);
+        if (e.stopCode != StopNone) return 0;
+        ++movesSearched;
+
+        if (v > alpha) {
+            extendPv(e, 0, m, v);
+            if (v >= beta) {
+                storeEntry(pos.hashKey, m, v, 4 * d, 0, LowerBound);
+                if (!isTactical(m) && !rootInCheck) {
+                    updateKillers(e, 0, m);
+                    updateHistory(e, pos.sideToMove, m, d);
+                }
+                return v;
+            }
+            alpha = v;
+            bound = ExactBound;
+        }
+    }
+
+    if (movesSearched == 0) {
+        e.rootOutcome = 2;
+        clearLine(rootLine);
+        return rootInCheck ? -MateScore : DrawScore;
+    }
+    if (movesSearched == 1) e.rootOutcome = 1;
+    storeEntry(pos.hashKey, rootLine.pairs[0].move, alpha, 4 * d, 0, bound);
+    return alpha;
+}
+
+SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
+    Position& pos = e.position;
+    SearchResult result;
+
+    // Set-up.
+    e.nodes = 0;
+    std::memset(e.historyScores, 0, sizeof e.historyScores);
+    std::memset(e.killers, 0, sizeof e.killers);
+    e.pollCounter = 0;
+    int limit = e.timeMode == DepthMode ? e.depthLimit : e.maxDepth;
+    if (limit > MaxIterations) limit = MaxIterations;
+    computeTimeLimit(e);
+    e.searchCount += 1;
+    e.verbose = 0;
+    clearLine(e.pvLines[0]);
+    e.ponderMove = NoMove;
+    e.selDepth = 0;
+    advanceTableAge();
+
+    int numPv = e.multiPv < legalCount ? e.multiPv : legalCount;
+    if (numPv > MaxMultiPv) numPv = MaxMultiPv;
+    if (numPv < 1) numPv = 1;
+    if (e.timeMode == ClockMode) numPv = 1;
+    for (int j = 0; j < numPv; ++j) std::memset(&e.pvRecords[j], 0, sizeof e.pvRecords[j]);
+
+    // Root move list, pre-ordered by a quiescence score; illegal moves dropped.
+    MovePicker& root = e.pickers[0];
+    int generated = generateMoves(pos, root.list, rootInCheck);
+    int kept = 0;
+    for (int i = 0; i < generated; ++i) {
+        Move m = root.list[i].move;
+        makeMove(pos, m);
+        if (!moverLeftInCheck(pos)) {
+            HistoryEntry& child = pos.history[pos.historyCount];
+            child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
+            child.zeroWindow = 0;
+            int score = -quiescence(e, -MateScore, MateScore, -1, 1, true);
+            root.list[kept].move = m;
+            root.list[kept].score = score;
+            ++kept;
+        }
+        unmakeMove(pos, m);
+    }
+    sortByScore(root.list, kept);
+    root.count = u32(kept);
+    root.cursor = 0;
+
+    e.nodes = 0;
+    int d = 1;
+    if (limit <= 0) {
+        if (e.stopCode == StopNone) e.stopCode = StopRequested;
+        result.ranOutOfWork = true;
+    } else {
+        PvLine& rootLine = e.pvLines[0];
+        double elapsed = 0;
+        u64 mark = e.startTime;
+        int rootScore = 0;  // last exact root score, for the time rules
+        for (;;) {
+            e.excludedCount = 0;
+            for (int j = 0; j < numPv; ++j) e.pvRecords[j].prevScore = e.pvRecords[j].score;
+
+            for (int k = 0; k < numPv; ++k) {
+                AspirationWindow window = AspirationWindow::around(d, e.pvRecords[k].prevScore);
+                for (;;) {
+                    clearLine(rootLine);
+                    if (e.verbose) e.listener->onDepth(d);
+                    hintPreviousLines(e, numPv);
+                    int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
+
+                    u64 now = wallClockMicros();
+                    elapsed += double(now - mark);
+                    mark = now;
+                    PvRecord& record = e.pvRecords[k];
+                    if (e.stopCode != StopNone) {
+                        if (rootLine.length > 0) {
+                            copyLine(record.line, rootLine);
+                            record.depth = d;
+                        }
+                        break;
+                    }
+                    if (elapsed > 2000000.0) e.verbose = 1;
+                    bool repeat = true;
+                    int bound = ExactBound;
+                    if (v <= window.low) {
+                        window.failLow();
+                        bound = UpperBound;
+                    } else if (v >= window.high) {
+                        window.failHigh();
+                        bound = LowerBound;
+                    } else {
+                        record.score = v;
+                        rootScore = v;
+                        repeat = false;
+                    }
+                    if (v >= MateThreshold || v <= -MateThreshold) window.open();
+                    if (rootLine.length > 0) {
+                        copyLine(record.line, rootLine);
+                        record.depth = d;
+                    }
+                    if (!repeat) break;
+                    if (e.verbose || e.suiteMode) reportLines(e, numPv, bound, elapsed);
+                }
+
+                // Line finished.
+                if (rootLine.length > 0) {
+                    if (numPv == 1) {
+                        reportLines(e, 1, ExactBound, elapsed);
+                    } else {
+                        sortRecords(e, numPv);
+                        if (k == numPv - 1 || e.verbose) reportLines(e, numPv, ExactBound, elapsed);
+                    }
+                }
+                if (e.stopCode != StopNone || k == numPv - 1) break;
+                Move first = rootLine.pairs[0].move;
+                if (first != NoMove && e.excludedCount < MaxMultiPv) e.excludedMoves[e.excludedCount++] = first;
+            }
+
+            // Iteration end.
+            if (e.timeMode == ClockMode && !e.pondering && e.stopCode == StopNone)
+                iterationEndRules(e, d, e.rootOutcome, rootScore, elapsed);
+            const PvLine& bestLine = e.pvRecords[0].line;
+            if (bestLine.length > 0) {
+                result.best = bestLine.pairs[0].move;
+                e.ponderMove = bestLine.length > 1 ? bestLine.pairs[1].move : NoMove;
+                moveToFront(root, result.best);
+            }
+            if (e.stopCode != StopNone) break;
+            ++d;
+            if (d > limit) {
+                e.stopCode = StopRequested;
+                result.ranOutOfWork = true;
+                break;
+            }
+        }
+    }
+    result.endIteration = d;
+
+    // Stopped before the first line had a move (or no iteration at all): the
+    // pre-ordering's first move is still a legal answer, which a stale move
+    // from an earlier position would not be.
+    if (result.best == NoMove && root.count > 0) result.best = root.list[0].move;
+    return result;
+}
+
+// Plays the best move on the Engine's board and appends it to the game record.
+// A full record (or a board stack without room for another search) keeps the
+// move off both, so that the two never disagree.
+void playBestMove(Engine& e, Move best) {
+    Position& pos = e.position;
+    int index = e.gameMoveCount < e.bookPly ? e.gameMoveCount : e.bookPly;
+    if (index < 0) index = 0;
+    // The same room the move readers keep: the game plus the deepest search line.
+    if (index >= GameRecordCapacity || pos.historyCount >= HistoryCapacity - MaxPly ||
+        pos.ply >= HistoryCapacity - MaxPly)
+        return;
+    makeMove(pos, best);
+    e.gameMoves[index].move = best;
+    e.bookPly = index + 1;
+    e.gameMoveCount += 1;
+}
+
+void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
+    e.completedDepth = completedDepth;
+
+    // A search that ended on its own (iteration limit or book) while the GUI
+    // still expects it to run (infinite or ponder) waits for the GUI's stop or
+    // ponderhit. Its own stop code is set aside meanwhile so that only a
+    // command ends the wait. (An infinite search has no time limit, so any
+    // other stop there came from a command.)
+    const bool held = e.pondering || e.timeMode == InfiniteMode;
+    if (held && ranOutOfWork && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
+        const int own = e.stopCode;
+        e.stopCode = StopNone;
+        awaitSearchRelease(e);
+        if (e.stopCode == StopNone) e.stopCode = own;
+    }
+
+    if (e.stopCode == StopAbort) {
+        e.searching = 0;
+        e.listener->onSearchEnd(StopAbort);
+        return;
+    }
+    if (e.pondering) {
+        e.pondering = 0;
+        if (e.stopCode == StopWhilePondering) {
+            best = NoMove;
+            if (e.bookPly > 0) takeBackGameMove(e);
+        } else {
+            e.stopCode = StopWhilePondering;
+            if (e.bookPly > 0) takeBackGameMove(e);
+            e.bestMove = best;
+            best = NoMove;
+        }
+    }
+    if (best != NoMove) {
+        if (e.timeMode != InfiniteMode) playBestMove(e, best);
+        e.bestMove = best;
+    }
+    e.listener->onSearchEnd(e.stopCode);
+    e.searching = 0;
+}
+
+}  // namespace
+
+void awaitSearchRelease(Engine& engine, int inputFd) {
+    SearchListener* listener = engine.listener;
+    // Nobody could ever send the releasing command.
+    if (listener == &engine.nullListener) return;
+    for (;;) {
+        if (engine.stopCode != StopNone) return;
+        if (!engine.pondering && engine.timeMode != InfiniteMode) return;
+        if (listener->app && listener->app->quit) return;
+
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(inputFd, &readable);
+        timeval timeout{0, 100000};
+        int ready = select(inputFd + 1, &readable, nullptr, nullptr, &timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (ready == 0) continue;
+
+        // Readable with nothing to read is the end of input.
+        int before = 0;
+        if (ioctl(inputFd, FIONREAD, &before) == 0 && before == 0) {
+            listener->onInputAvailable();
+            return;
+        }
+        listener->onInputAvailable();
+        int after = 0;
+        // A listener that does not read would keep the descriptor ready forever.
+        if (ioctl(inputFd, FIONREAD, &after) == 0 && after == before) return;
+    }
+}
+
+bool rootSearch(Engine& engine) {
+    Engine& e = engine;
+    Position& pos = e.position;
+    e.startTime = wallClockMicros();
+    e.stopCode = StopNone;
+
+    const bool rootInCheck = sideToMoveInCheck(pos);
+    int candidates;
+    if (rootInCheck) {
+        candidates = generateEvasions(pos, e.rootCandidates);
+    } else {
+        candidates = generateCaptures(pos, e.rootCandidates);
+        candidates += generateQuiets(pos, e.rootCandidates + candidates);
+    }
+    e.rootCandidateCount = u32(candidates);
+    int legalCount = 0;
+    for (int i = 0; i < candidates; ++i)
+        if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;
+    if (legalCount == 0) return true;
+
+    Move bookMove = bookMoveForRoot(e);
+    if (bookMove != NoMove) {
+        for (int i = 0; i < candidates; ++i) {
+            if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
+                e.nodes = 0;
+                // No search, so no second move to ponder on.
+                e.ponderMove = NoMove;
+                finish(e, bookMove, 1, true);
+                return true;
+            }
+        }
+    }
+
+    SearchResult result = deepen(e, legalCount, rootInCheck);
+    finish(e, result.best, result.endIteration - 1, result.ranOutOfWork);
+    return true;
+}
+
+bool takeBackGameMove(Engine& engine) {
+    Position& pos = engine.position;
+    int count = engine.gameMoveCount;
+    if (count <= 0 || count > GameRecordCapacity) return false;
+    Move m = engine.gameMoves[count - 1].move;
+    if (pos.historyCount <= 0 || pos.history[pos.historyCount - 1].move != m) return false;
+    engine.gameMoveCount = count - 1;
+    engine.bookPly = engine.gameMoveCount;
+    unmakeMove(pos, m);
+    engine.bestMove = engine.gameMoveCount > 0 ? engine.gameMoves[engine.gameMoveCount - 1].move : NoMove;
+    return true;
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Speed figures of one program (the popcnt program by default) and the search
+# node-count signature. Run from the repository root by `make bench`.
+set -euo pipefail
+prog=${1:-bin/quorle-18-linux-64-popcnt}
+benchtool=${2:-build/popcnt/quorle-evalbench}
+data=tests/data
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+echo "== perft (leaf nodes per second)"
+"$prog" -perft 6 | grep -E 'Nodes|Speed' | paste -sd' ' | sed 's/^/start position, depth 6: /'
+"$prog" -perft 5 -fen "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" | grep -E 'Nodes|Speed' \
+  | paste -sd' ' | sed 's/^/kiwipete, depth 5: /'
+
+echo "== perft suites"
+"$prog" -perftsuite $data/perftsuite.epd 5 | sed "s/^/perftsuite.epd depth 5: /"
+"$prog" -perftsuite $data/perft960.epd 5 | sed "s/^/perft960.epd depth 5: /"
+
+echo "== evaluation"
+"$benchtool" $data/perftsuite.epd $data/perft960.epd
+
+echo "== speed runs over 10,000 positions built from the perft suites"
+for i in $(seq 1 47); do cat $data/perftsuite.epd $data/perft960.epd; done | head -n 10000 | cut -d';' -f1 \
+  | sed 's/$/ bm a1a1;/' > "$tmp/positions.epd"
+"$prog" -evalsuite "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-evalsuite: /'
+"$prog" -testsee "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-testsee: /'
+
+echo "== search"
+python3 tests/bench/search_bench.py "$prog" "${SEARCH_DEPTH:-9}"
+
+echo "== WAC test suite, 1 s per position"
+"$prog" -testsuite $data/wac.epd 1 | grep -E '^(Time|Total nodes|Depth|Score)'

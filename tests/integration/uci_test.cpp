@@ -1,0 +1,417 @@
+// The UCI interpreter through the real program: options, position set-up,
+// every kind of go, commands during a search, and the rule that every go is
+// answered by exactly one bestmove line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/integration/child_process.h"
+
+namespace {
+
+constexpr int Timeout = 20000;
+const std::string Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";  // 48 moves
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class Uci : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.send("uci");
+        ASSERT_EQ(engine.waitFor("uciok", Timeout), "uciok");
+    }
+
+    // isready/readyok; returns the lines read before readyok.
+    std::vector<std::string> sync() {
+        size_t from = engine.transcript().size();
+        engine.send("isready");
+        EXPECT_EQ(engine.waitFor("readyok", Timeout), "readyok");
+        const auto& t = engine.transcript();
+        return std::vector<std::string>(t.begin() + long(from), t.end() - 1);
+    }
+
+    std::string fen() {
+        engine.send("printFEN");
+        std::string line;
+        EXPECT_TRUE(engine.readLine(line, Timeout));
+        return line;
+    }
+
+    int bestmoveCount() const {
+        int n = 0;
+        for (const auto& line : engine.transcript())
+            if (startsWith(line, "bestmove")) ++n;
+        return n;
+    }
+
+    // Nothing that starts with "bestmove" arrives within ms milliseconds.
+    bool silentFor(int ms) {
+        std::string line;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return true;
+            if (!engine.readLine(line, left)) return true;
+            if (startsWith(line, "bestmove")) return false;
+        }
+    }
+
+    void TearDown() override {
+        engine.send("quit");
+        EXPECT_EQ(engine.waitExit(Timeout), 1);
+    }
+
+    ChildProcess engine{{enginePath()}};
+};
+
+std::string moveOf(const std::string& bestmoveLine) {
+    size_t end = bestmoveLine.find(' ', 9);
+    return bestmoveLine.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+}
+
+}  // namespace
+
+TEST_F(Uci, IdentificationListsEveryOption) {
+    const std::vector<std::string> expected = {
+        "id author Ostravel",
+        "option name Hash type spin default 32 min 1 max 8192",
+        "option name Ponder type check default false",
+        "option name OwnBook type check default false",
+        "option name Book File type string default quorlebook-11.bin",
+        "option name Clear Hash type button",
+        "option name UCI_Chess960 type check default false",
+        "option name MultiPV type spin default 1 min 1 max 32",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+        "uciok"};
+    const auto& t = engine.transcript();
+    ASSERT_GE(t.size(), expected.size() + 2);
+    EXPECT_TRUE(startsWith(t[1], "id name Quorle 1.8 "));
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(t[i + 2], expected[i]);
+}
+
+TEST_F(Uci, PositionCommands) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string fen;
+    };
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
+    const std::string afterE4C5Nf3 = "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0";
+    const std::vector<Case> cases = {
+        {{"position startpos moves e2e4 c7c5 g1f3"}, afterE4C5Nf3},
+        // The moves before an illegal one stay played; the board stays sane.
+        {{"position startpos moves e2e4 e7e5 e1e3 g1f3"}, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 0"},
+        {{"position startpos moves e2e4 zz99 g1f3"}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
+        // Without "moves " the previous position is kept.
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos moves"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4", "position startpos moves "}, start},
+        {{"position fen " + Kiwipete}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
+        {{"position fen " + Kiwipete + " moves e1g1 h3g2"},
+         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPpP/R4RK1 w kq - 0 0"},
+        // A rejected FEN leaves the position as it was.
+        {{"position startpos moves e2e4 c7c5 g1f3", "position fen this is no fen"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position fen " + std::string(400, 'x') + " moves e2e4"},
+         afterE4C5Nf3},
+    };
+    for (const auto& c : cases) {
+        engine.send("position startpos moves ");
+        for (const auto& line : c.lines) engine.send(line);
+        EXPECT_EQ(fen(), c.fen) << c.lines.back();
+    }
+}
+
+TEST_F(Uci, MultiPvIsKeptWithinOneAndThirtyTwo) {
+    struct Case {
+        std::string value;
+        int lines;  // multipv lines of the last iteration; 0: none printed
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"-3", 0}, Case{"3", 3}, Case{"100", 32}}) {
+        engine.send("setoption name MultiPV value " + c.value);
+        engine.send("position fen " + Kiwipete);
+        size_t from = engine.transcript().size();
+        engine.send("go depth 2");
+        ASSERT_NE(engine.waitFor("bestmove ", Timeout), "") << c.value;
+        int highest = 0;
+        for (size_t i = from; i < engine.transcript().size(); ++i) {
+            const std::string& line = engine.transcript()[i];
+            if (startsWith(line, "info multipv ")) highest = std::max(highest, std::stoi(line.substr(13)));
+        }
+        EXPECT_EQ(highest, c.lines) << c.value;
+    }
+}
+
+// With MultiPV above the number of legal moves every root move starts a line,
+// so the castling moves appear in both notations.
+TEST_F(Uci, Chess960WritesAndReadsCastlingAsKingTakesRook) {
+    engine.send("setoption name MultiPV value 32");
+    for (bool chess960 : {false, true}) {
+        engine.send(std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false"));
+        engine.send("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+        size_t from = engine.transcript().size();
+        engine.send("go depth 1");
+        ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+        std::set<std::string> firstMoves;
+        for (size_t i = from; i < engine.transcript().size(); ++i) {
+            const std::string& line = engine.transcript()[i];
+            size_t pv = line.find(" pv ");
+            if (startsWith(line, "info multipv ") && pv != std::string::npos) firstMoves.insert(line.substr(pv + 4, 4));
+        }
+        EXPECT_EQ(firstMoves.size(), 26u);
+        EXPECT_EQ(firstMoves.count(chess960 ? "e1h1" : "e1g1"), 1u);
+        EXPECT_EQ(firstMoves.count(chess960 ? "e1a1" : "e1c1"), 1u);
+        EXPECT_EQ(firstMoves.count(chess960 ? "e1g1" : "e1h1"), 0u);
+        engine.send(std::string("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves ") + (chess960 ? "e1h1" : "e1g1"));
+        EXPECT_EQ(fen(), "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 1 0");
+    }
+}
+
+TEST_F(Uci, FiniteSearchesEndByThemselves) {
+    struct Case {
+        std::string go;
+        int maxMs;
+    };
+    const std::vector<Case> cases = {
+        {"go depth 4", 10000},
+        {"go nodes 20000", 10000},
+        {"go movetime 300", 2000},
+        {"go wtime 1000 btime 1000", 3000},
+        {"go wtime 0 btime 0", 2000},        // no time left: still a legal answer
+        {"go wtime -500 btime -500", 2000},  // some GUIs send negative times
+        {"go nodes 1", 2000},
+        {"go movetime 200 searchmoves e2e4 d2d4", 2000},
+    };
+    for (const auto& c : cases) {
+        engine.send("position startpos moves e2e4 e7e5 g1f3");
+        auto begin = std::chrono::steady_clock::now();
+        engine.send(c.go);
+        std::string best = engine.waitFor("bestmove ", Timeout);
+        int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
+        ASSERT_NE(best, "") << c.go;
+        EXPECT_LT(ms, c.maxMs) << c.go;
+        // The answer is a Black move that the engine itself accepts.
+        engine.send("position startpos moves e2e4 e7e5 g1f3 " + moveOf(best));
+        EXPECT_NE(fen().find(" w "), std::string::npos) << c.go << ": " << best;
+        auto rest = sync();
+        for (const auto& line : rest) EXPECT_FALSE(startsWith(line, "bestmove")) << c.go << ": second answer";
+    }
+}
+
+// More moves than the game record holds (512): the list is cut, the program stays sound.
+TEST_F(Uci, MoveListLongerThanTheGameRecord) {
+    std::string moves;
+    for (int i = 0; i < 200; ++i) moves += " g1f3 g8f6 f3g1 f6g8";  // 800 moves, 4000 characters
+    engine.send("position startpos moves" + moves);
+    engine.send("go depth 3");
+    std::string best = engine.waitFor("bestmove ", Timeout);
+    ASSERT_NE(best, "");
+    EXPECT_NE(moveOf(best), "0000");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
+TEST_F(Uci, DepthLimitIsTheLastIteration) {
+    engine.send("position startpos");
+    engine.send("go depth 5");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    int deepest = 0;
+    for (const auto& line : engine.transcript())
+        if (startsWith(line, "info depth ")) deepest = std::max(deepest, std::stoi(line.substr(11)));
+    EXPECT_EQ(deepest, 5);
+}
+
+TEST_F(Uci, BareGoDoesNothing) {
+    engine.send("position startpos");
+    engine.send("go");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 0);
+}
+
+TEST_F(Uci, InfiniteSearchAnswersOnlyAfterStop) {
+    // Mate in one: the search has nothing left to find long before stop.
+    engine.send("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    engine.send("go infinite");
+    EXPECT_TRUE(silentFor(1500));
+    // isready is answered during the search, which goes on.
+    engine.send("isready");
+    EXPECT_EQ(engine.waitFor("readyok", Timeout), "readyok");
+    EXPECT_EQ(bestmoveCount(), 0);
+    engine.send("stop");
+    EXPECT_EQ(moveOf(engine.waitFor("bestmove ", Timeout)), "a1a8");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
+TEST_F(Uci, StopEndsALongSearchAtOnce) {
+    engine.send("position startpos");
+    engine.send("go depth 100");
+    pause(300);
+    auto begin = std::chrono::steady_clock::now();
+    engine.send("stop");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
+    EXPECT_LT(ms, 1000);
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+    // Stop with no search running does nothing.
+    engine.send("stop");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
+TEST_F(Uci, PonderHitTurnsThePonderSearchIntoTheRealOne) {
+    engine.send("setoption name Ponder value true");
+    engine.send("position startpos moves e2e4 e7e5");
+    engine.send("go ponder wtime 2000 btime 2000");
+    EXPECT_TRUE(silentFor(1200));  // pondering ignores the clock
+    auto begin = std::chrono::steady_clock::now();
+    engine.send("ponderhit");
+    std::string best = engine.waitFor("bestmove ", Timeout);
+    ASSERT_NE(best, "");
+    int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
+    EXPECT_LT(ms, 2000);
+    engine.send("position startpos moves e2e4 e7e5 " + moveOf(best));
+    EXPECT_NE(fen().find(" b "), std::string::npos);
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
+TEST_F(Uci, StopWhilePonderingAnswersOnce) {
+    engine.send("setoption name Ponder value true");
+    for (const char* go : {"go ponder wtime 60000 btime 60000", "go ponder depth 3", "go ponder infinite"}) {
+        engine.send("position startpos moves d2d4");
+        engine.send(go);
+        EXPECT_TRUE(silentFor(600)) << go;
+        engine.send("stop");
+        EXPECT_NE(engine.waitFor("bestmove ", Timeout), "") << go;
+    }
+    sync();
+    EXPECT_EQ(bestmoveCount(), 3);
+}
+
+// Ponder switched off: a go ponder is still answered only after ponderhit.
+TEST_F(Uci, GoPonderWithPonderOffWaitsForPonderHit) {
+    engine.send("position startpos moves d2d4");
+    engine.send("go ponder movetime 200");
+    EXPECT_TRUE(silentFor(800));
+    engine.send("ponderhit");
+    EXPECT_NE(engine.waitFor("bestmove ", Timeout), "");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
+TEST_F(Uci, NewGameDuringSearchAnswersAndResets) {
+    engine.send("position startpos moves e2e4");
+    engine.send("go infinite");
+    pause(300);
+    engine.send("ucinewgame");
+    EXPECT_NE(engine.waitFor("bestmove ", Timeout), "");
+    sync();
+    EXPECT_EQ(bestmoveCount(), 1);
+    EXPECT_EQ(fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+}
+
+TEST_F(Uci, MateAndStalemateAreAnsweredWithNullMove) {
+    for (const char* position : {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",     // mated
+                                        "position fen 7k/8/6QK/8/8/8/8/8 b - - 0 1"}) {    // stalemate
+        engine.send(position);
+        engine.send("go depth 3");
+        EXPECT_EQ(engine.waitFor("bestmove ", Timeout), "bestmove 0000") << position;
+    }
+    sync();
+    EXPECT_EQ(bestmoveCount(), 2);
+}
+
+TEST_F(Uci, DebugCommands) {
+    engine.send("position startpos");
+    engine.send("printHashKey");
+    std::string key;
+    ASSERT_TRUE(engine.readLine(key, Timeout));
+    EXPECT_EQ(key.size(), 16u);
+    engine.send("eval");
+    EXPECT_TRUE(startsWith(engine.waitFor("eval = ", Timeout), "eval = "));
+    engine.send("perft 3");
+    EXPECT_EQ(engine.waitFor("Nodes = ", Timeout), "Nodes = 8902");
+    engine.send("perft");  // no depth: nothing
+    engine.send("debug on");
+    engine.send("setoption name Clear Hash");
+    engine.send("setoption name UCI_Elo value 500");
+    engine.send("setoption name UCI_Elo value -5");
+    engine.send("setoption name Hash value 0");
+    engine.send("setoption name Hash value 8");
+    engine.send("setoption name Book File value /nonexistent/book.bin");
+    engine.send("setoption name OwnBook value true");
+    EXPECT_EQ(engine.waitFor("info string", Timeout), "info string book file not found");
+    auto rest = sync();
+    for (const auto& line : rest) EXPECT_TRUE(line.empty() || startsWith(line, "info")) << line;
+    EXPECT_EQ(fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+}
+
+// OwnBook plays the book move without a search; switched off, the search runs again.
+TEST_F(Uci, OwnBookAnswersFromTheBook) {
+    char dir[] = "/tmp/quorle-uci-book-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string pgn = std::string(dir) + "/games.pgn", book = std::string(dir) + "/book.bin";
+    std::ofstream(pgn) << "[Event \"t\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+    {
+        ChildProcess builder({enginePath(), "-buildbook", pgn, book, "4", "1"});
+        builder.readAll(Timeout);
+        ASSERT_EQ(builder.waitExit(Timeout), 1);
+    }
+    engine.send("setoption name Book File value " + book);
+    engine.send("setoption name OwnBook value true");
+    for (const auto& [moves, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"", "bestmove e2e4"}, {"e2e4", "bestmove e7e5"}, {"e2e4 e7e5", "bestmove g1f3"}}) {
+        engine.send("position startpos moves " + moves);
+        size_t from = engine.transcript().size();
+        engine.send("go depth 8");
+        EXPECT_EQ(engine.waitFor("bestmove", Timeout), answer);
+        EXPECT_EQ(engine.transcript().size(), from + 1) << "a book move needs no search";
+    }
+    engine.send("setoption name OwnBook value false");
+    engine.send("position startpos");
+    engine.send("go depth 2");
+    engine.waitFor("bestmove", Timeout);
+    bool searched = false;
+    for (const auto& line : engine.transcript())
+        if (startsWith(line, "info depth 2 ")) searched = true;
+    EXPECT_TRUE(searched);
+    std::remove(pgn.c_str());
+    std::remove(book.c_str());
+    std::remove(dir);
+}
+
+// Quit and the end of input during a search: the search answers, the program ends with status 1.
+TEST(UciEnd, QuitOrEndOfInputDuringSearch) {
+    for (bool byQuit : {true, false}) {
+        ChildProcess engine({enginePath()});
+        engine.send("uci");
+        ASSERT_EQ(engine.waitFor("uciok", Timeout), "uciok");
+        engine.send("position startpos");
+        engine.send("go infinite");
+        pause(300);
+        if (byQuit) engine.send("quit");
+        engine.closeInput();
+        auto begin = std::chrono::steady_clock::now();
+        int status = engine.waitExit(Timeout);
+        int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
+        EXPECT_EQ(status, 1) << byQuit;
+        EXPECT_LT(ms, 2000) << byQuit;
+        if (byQuit) {
+            auto lines = engine.readAll(Timeout);
+            int answers = 0;
+            for (const auto& line : lines)
+                if (startsWith(line, "bestmove")) ++answers;
+            EXPECT_EQ(answers, 1);
+        }
+    }
+}

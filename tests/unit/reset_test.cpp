@@ -1,0 +1,154 @@
+#include "search/reset.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "board/fen.h"
+#include "eval/pawns.h"
+#include "search/engine.h"
+#include "search/tt.h"
+
+namespace {
+
+const u64 SomeKey = 0x0123456789abcdefull;
+
+TEST(Initialise, BuildsTablesAndRecordsTheEngine) {
+    auto engine = std::make_unique<Engine>();
+    engine->position.historyCount = 7;
+    engine->position.ply = 9;
+    engine->position.keyStack[3] = 42;
+    engine->position.history[5].hashKey = 42;
+    initialise(*engine, 3);
+    EXPECT_EQ(engine->hashSizeMb, 3);
+    EXPECT_EQ(tableEntryCount(), 262144u);  // 3 MB rounds up to 4
+    EXPECT_TRUE(pawnTableAllocated());
+    EXPECT_EQ(engine->position.historyCount, 0);
+    EXPECT_EQ(engine->position.ply, 0);
+    EXPECT_EQ(engine->position.keyStack[3], 0u);
+    EXPECT_EQ(engine->position.history[5].hashKey, 0u);
+    EXPECT_EQ(engine->perft.engine, engine.get());
+    EXPECT_EQ(engine->perft.position, &engine->position);
+
+    // A second initialise resizes and empties the table.
+    storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);
+    initialise(*engine, 1);
+    EXPECT_EQ(tableEntryCount(), 65536u);
+    EXPECT_EQ(probeTable(SomeKey), nullptr);
+    releaseEngine(*engine);
+}
+
+TEST(NewGame, PutsBackTheDefaults) {
+    auto engine = std::make_unique<Engine>();
+    initialise(*engine, 2);
+    // Dirty every field that a new game resets, and some it must leave alone.
+    engine->ponderMove = 5;
+    engine->searchCount = 17;
+    engine->bestMove = 6;
+    engine->searching = 1;
+    engine->pondering = 1;
+    engine->timeMode = ClockMode;
+    engine->depthLimit = 3;
+    engine->maxDepth = 20;
+    engine->pollInterval = 64;
+    engine->pollCounter = 12;
+    engine->movesToGo = 0;
+    engine->increment[Black] = 1000;
+    engine->increment[White] = 2000;
+    engine->timeLimit = 99;
+    engine->nodeLimit = 5;
+    engine->moveTime = 6;
+    engine->startTime = 123456;
+    engine->bookPly = 4;
+    engine->gameMoveCount = 4;
+    engine->clockTime[Black] = 10;
+    engine->clockTime[White] = 20;
+    engine->killers[7][1] = 77;
+    engine->historyScores[White][Knight][F3] = 500;
+    engine->stopCode = StopRequested;
+    engine->multiPv = 4;
+    engine->ponderOption = 1;
+    currentAge = 9;
+    storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);
+
+    newGame(*engine);
+
+    EXPECT_EQ(engine->ponderMove, 0u);
+    EXPECT_EQ(engine->searchCount, 0u);
+    EXPECT_EQ(engine->bestMove, 0u);
+    EXPECT_EQ(engine->searching, 0);
+    EXPECT_EQ(engine->pondering, 0);
+    EXPECT_EQ(engine->timeMode, MoveTimeMode);
+    EXPECT_EQ(engine->depthLimit, 8);
+    EXPECT_EQ(engine->maxDepth, 127);
+    EXPECT_EQ(engine->pollInterval, 30000u);
+    EXPECT_EQ(engine->pollCounter, 0u);
+    EXPECT_EQ(engine->movesToGo, 40);
+    EXPECT_EQ(engine->increment[Black], 0);
+    EXPECT_EQ(engine->increment[White], 0);
+    EXPECT_EQ(engine->timeLimit, 7500u);
+    EXPECT_EQ(engine->nodeLimit, 2000000u);
+    EXPECT_EQ(engine->moveTime, 5000000u);
+    EXPECT_EQ(engine->startTime, 0u);
+    EXPECT_EQ(engine->bookPly, 0);
+    EXPECT_EQ(engine->gameMoveCount, 0);
+    EXPECT_EQ(engine->clockTime[Black], 300000.0f);
+    EXPECT_EQ(engine->clockTime[White], 300000.0f);
+    EXPECT_EQ(engine->killers[7][1], 0u);
+    EXPECT_EQ(engine->historyScores[White][Knight][F3], 0);
+    EXPECT_EQ(currentAge, 0u);
+    EXPECT_EQ(probeTable(SomeKey), nullptr);
+    // Untouched: the stop code, the MultiPV count, the ponder option, the table size.
+    EXPECT_EQ(engine->stopCode, StopRequested);
+    EXPECT_EQ(engine->multiPv, 4);
+    EXPECT_EQ(engine->ponderOption, 1);
+    EXPECT_EQ(tableEntryCount(), 131072u);
+    // The start position is set up (no move number is kept).
+    char fen[FenBufferSize];
+    ASSERT_TRUE(writeFen(engine->position, fen));
+    EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+    releaseEngine(*engine);
+}
+
+TEST(Release, EmptiesEverythingAndTwiceIsHarmless) {
+    auto engine = std::make_unique<Engine>();
+    initialise(*engine, 1);
+    newGame(*engine);
+    engine->searching = 1;
+    engine->stopCode = StopNone;
+    engine->pondering = 1;
+    engine->ponderMove = 9;
+    engine->ponderOption = 1;
+
+    releaseEngine(*engine);
+    EXPECT_EQ(engine->perft.engine, nullptr);
+    EXPECT_EQ(engine->perft.position, nullptr);
+    EXPECT_EQ(engine->pondering, 0);
+    EXPECT_EQ(engine->ponderMove, 0u);
+    EXPECT_EQ(engine->ponderOption, 0);
+    EXPECT_EQ(engine->stopCode, StopAbort);
+    EXPECT_EQ(engine->position.occupied, 0u);
+    EXPECT_EQ(engine->position.sideToMove, White);
+    EXPECT_EQ(engine->position.opponent, Black);
+    EXPECT_EQ(engine->position.castleRights, 15);
+    EXPECT_EQ(engine->position.epFile, 0);
+    EXPECT_EQ(engine->position.fiftyCount, 0);
+    EXPECT_FALSE(tableAllocated());
+    EXPECT_FALSE(pawnTableAllocated());
+    storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);  // no storage: nothing happens
+    EXPECT_EQ(probeTable(SomeKey), nullptr);
+
+    engine->searching = 0;
+    engine->stopCode = StopNone;
+    releaseEngine(*engine);
+    EXPECT_EQ(engine->stopCode, StopNone);  // not searching: the stop code is left alone
+    EXPECT_FALSE(tableAllocated());
+
+    // initialise brings both tables back.
+    initialise(*engine, 1);
+    EXPECT_TRUE(tableAllocated());
+    EXPECT_TRUE(pawnTableAllocated());
+    releaseEngine(*engine);
+}
+
+}  // namespace

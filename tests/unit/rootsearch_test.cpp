@@ -1,0 +1,370 @@
+// The root search: reports, the played move, mate scores, MultiPV, the
+// single-move and no-move cases, aspiration windows, the iteration cap,
+// reproducibility and the wait for the GUI at the end of infinite and ponder
+// searches.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "book/book.h"
+#include "search/tt.h"
+#include "tests/unit/search_support.h"
+
+namespace {
+
+using RootSearch = SearchFixture;
+
+const char* const TwoKnights = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+TEST_F(RootSearch, DepthOneSearchPlaysAndReportsItsMove) {
+    setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    searchToDepth(1);
+    ASSERT_EQ(listener.lines.size(), 1u);
+    EXPECT_EQ(listener.lines[0].index, 0);
+    EXPECT_EQ(listener.lines[0].depth, 1);
+    EXPECT_EQ(listener.lines[0].bound, ExactBound);
+    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
+    EXPECT_EQ(engine->searching, 0);
+    EXPECT_EQ(engine->completedDepth, 1);
+
+    const Move best = engine->bestMove;
+    ASSERT_NE(best, NoMove);
+    EXPECT_EQ(listener.lines[0].moves[0], best);
+    // Played on the Engine's board and appended to the game record.
+    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_EQ(engine->bookPly, 1);
+    EXPECT_EQ(engine->gameMoves[0].move, best);
+    EXPECT_EQ(pos().sideToMove, Black);
+    EXPECT_EQ(pos().history[pos().historyCount - 1].move, best);
+
+    // And taken back again.
+    EXPECT_TRUE(takeBackGameMove(*engine));
+    EXPECT_EQ(engine->gameMoveCount, 0);
+    EXPECT_EQ(engine->bookPly, 0);
+    EXPECT_EQ(engine->bestMove, NoMove);
+    EXPECT_EQ(pos().sideToMove, White);
+    EXPECT_FALSE(takeBackGameMove(*engine));
+}
+
+TEST_F(RootSearch, MateInTwoIsScoredFromTheRoot) {
+    // Legal's mate: 1. Nf6+ gxf6 2. Bxf7#.
+    setFen("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
+    searchToDepth(4);
+    EXPECT_EQ(engine->pvRecords[0].score, MateScore - 3);
+    EXPECT_EQ(moveText(engine->bestMove), "d5f6");
+    EXPECT_EQ(moveText(engine->ponderMove), "g7f6");
+    ASSERT_FALSE(listener.lines.empty());
+    EXPECT_EQ(listener.lines.back().score, MateScore - 3);
+    EXPECT_EQ(listener.lines.back().moves.size(), 3u);
+}
+
+TEST_F(RootSearch, MatedSideSeesTheMateAgainstIt) {
+    // Black's only move Kb8 walks into Rh8#: mated at ply 2.
+    setFen("k7/8/1K6/8/8/8/8/7R b - - 0 1");
+    searchToDepth(3);
+    EXPECT_EQ(engine->pvRecords[0].score, 2 - MateScore);
+    EXPECT_EQ(moveText(engine->bestMove), "a8b8");
+}
+
+TEST_F(RootSearch, NoLegalMoveReportsNothing) {
+    for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"}) {
+        setFen(fen);
+        searchToDepth(3);
+        EXPECT_TRUE(listener.ends.empty()) << fen;
+        EXPECT_TRUE(listener.lines.empty()) << fen;
+        EXPECT_EQ(engine->searching, 1) << fen;
+        EXPECT_EQ(engine->gameMoveCount, 0) << fen;
+    }
+}
+
+TEST_F(RootSearch, MultiPvWithTwoLegalMovesGivesTwoDistinctLines) {
+    setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");  // only h3 and h4
+    engine->multiPv = 3;
+    searchToDepth(3);
+    EXPECT_TRUE(std::none_of(listener.lines.begin(), listener.lines.end(),
+                             [](const RecordingListener::Line& l) { return l.index == 0 || l.index > 2; }));
+    // Each iteration reports lines 1 and 2, with different first moves.
+    ASSERT_EQ(listener.lines.size(), 6u);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(listener.lines[i].index, 1);
+        EXPECT_EQ(listener.lines[i + 1].index, 2);
+        EXPECT_EQ(listener.lines[i].depth, int(i / 2 + 1));
+        EXPECT_NE(listener.lines[i].moves[0], listener.lines[i + 1].moves[0]);
+        EXPECT_GE(listener.lines[i].score, listener.lines[i + 1].score);
+    }
+    // The second line was searched without the first line's move.
+    EXPECT_EQ(engine->excludedCount, 1);
+    EXPECT_EQ(engine->bestMove, listener.lines[4].moves[0]);
+}
+
+TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
+    // One winning capture and many quiet moves: the second line must find
+    // the best of the others, never the capture again.
+    setFen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
+    engine->multiPv = 2;
+    const Move capture = findMove(pos(), "d1d5");
+    searchToDepth(4);
+    ASSERT_GE(listener.lines.size(), 2u);
+    for (const auto& line : listener.lines) {
+        if (line.index == 1) {
+            EXPECT_EQ(line.moves[0], capture);
+        } else {
+            EXPECT_NE(line.moves[0], capture);
+        }
+    }
+}
+
+TEST_F(RootSearch, ClockModeSearchesOneLine) {
+    setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");
+    engine->multiPv = 3;
+    engine->timeMode = ClockMode;
+    engine->clockTime[White] = engine->clockTime[Black] = 600000;
+    engine->movesToGo = 0;
+    engine->maxDepth = 3;
+    engine->searching = 1;
+    rootSearch(*engine);
+    ASSERT_FALSE(listener.lines.empty());
+    for (const auto& line : listener.lines) EXPECT_EQ(line.index, 0);
+    EXPECT_EQ(listener.ends.size(), 1u);
+}
+
+TEST_F(RootSearch, SingleLegalMoveEndsAClockSearchAfterOneIteration) {
+    setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");  // only Kxb2
+    engine->timeMode = ClockMode;
+    engine->clockTime[White] = engine->clockTime[Black] = 600000;
+    engine->movesToGo = 0;
+    engine->searching = 1;
+    rootSearch(*engine);
+    EXPECT_EQ(moveText(engine->bestMove), "a1b2");
+    ASSERT_EQ(listener.lines.size(), 1u);
+    EXPECT_EQ(listener.lines[0].depth, 1);
+    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
+    EXPECT_EQ(engine->gameMoveCount, 1);
+}
+
+TEST_F(RootSearch, DepthLimitsAboveTheIterationCapAreSearchedAs127) {
+    // Mate in one: every iteration is a handful of nodes.
+    setFen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    const u64 rootKey = pos().hashKey;
+    searchToDepth(1000);
+    EXPECT_EQ(engine->completedDepth, MaxIterations);
+    EXPECT_EQ(listener.lines.back().depth, MaxIterations);
+    EXPECT_EQ(engine->pvRecords[0].score, MateScore - 1);
+    HashEntry* entry = probeTable(rootKey);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entryDepth(*entry), 4 * MaxIterations);
+    EXPECT_EQ(entryScore(*entry, 0), MateScore - 1);
+}
+
+TEST_F(RootSearch, DepthLimitZeroStillAnswersWithALegalMove) {
+    setFen(TwoKnights);
+    searchToDepth(0);
+    EXPECT_TRUE(listener.lines.empty());
+    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
+    EXPECT_EQ(engine->completedDepth, 0);
+    ASSERT_NE(engine->bestMove, NoMove);
+    EXPECT_EQ(engine->gameMoveCount, 1);
+}
+
+TEST_F(RootSearch, SameSearchAfterNewGameCountsTheSameNodes) {
+    u64 counts[2];
+    Move moves[2];
+    for (int run = 0; run < 2; ++run) {
+        newGame(*engine);
+        setFen(TwoKnights);
+        searchToDepth(6);
+        counts[run] = engine->nodes;
+        moves[run] = engine->bestMove;
+    }
+    EXPECT_GT(counts[0], 1000u);
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(moves[0], moves[1]);
+}
+
+TEST_F(RootSearch, BookMoveIsPlayedWithoutSearching) {
+    setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const u64 key = pos().hashKey;
+    const Move e4 = findMove(pos(), "e2e4");
+    addBookMove(key, e4, 7, 40, 30);
+    engine->bookUsable = 1;
+    engine->bookMaxPly = 20;
+    searchToDepth(5);
+    EXPECT_EQ(engine->bestMove, e4);
+    EXPECT_EQ(engine->nodes, 0u);
+    EXPECT_EQ(engine->completedDepth, 1);
+    EXPECT_EQ(engine->ponderMove, NoMove);
+    EXPECT_TRUE(listener.lines.empty());
+    EXPECT_EQ(listener.ends.size(), 1u);
+    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_EQ(engine->gameMoves[0].move, e4);
+    clearBook();
+}
+
+TEST_F(RootSearch, UnusableBookEntriesFallBackToSearching) {
+    setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const u64 key = pos().hashKey;
+    struct Case {
+        const char* what;
+        Move move;
+        u32 weight;
+        int bookPly;
+    };
+    const Case cases[] = {
+        {"move not legal here", encodeMove(E2, E5, Pawn), 5, 0},
+        {"only zero weights", findMove(pos(), "d2d4"), 0, 0},
+        {"past the book's ply limit", findMove(pos(), "d2d4"), 5, 20},
+    };
+    for (const Case& c : cases) {
+        clearBook();
+        addBookMove(key, c.move, c.weight, 50, 50);
+        setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        engine->bookUsable = 1;
+        engine->bookMaxPly = 20;
+        engine->bookPly = c.bookPly;
+        engine->gameMoveCount = c.bookPly;
+        listener.lines.clear();
+        searchToDepth(2);
+        EXPECT_GT(engine->nodes, 0u) << c.what;
+        EXPECT_FALSE(listener.lines.empty()) << c.what;
+    }
+    clearBook();
+}
+
+TEST(AspirationWindowTest, WidensBy30_60_120_240ThenOpens) {
+    EXPECT_EQ(AspirationWindow::around(5, 100).low, -32001);
+    EXPECT_EQ(AspirationWindow::around(5, 100).high, 32001);
+
+    AspirationWindow w = AspirationWindow::around(6, 50);
+    EXPECT_EQ(w.low, 20);
+    EXPECT_EQ(w.high, 80);
+    std::vector<int> highs;
+    for (int i = 0; i < 5; ++i) {
+        w.failHigh();
+        highs.push_back(w.high);
+    }
+    EXPECT_EQ(highs, (std::vector<int>{110, 170, 290, 530, 32001}));
+    EXPECT_EQ(w.low, 20);
+
+    w = AspirationWindow::around(9, -50);
+    std::vector<int> lows;
+    for (int i = 0; i < 5; ++i) {
+        w.failLow();
+        lows.push_back(w.low);
+    }
+    EXPECT_EQ(lows, (std::vector<int>{-110, -170, -290, -530, -32001}));
+
+    // Clamped at the edges; a mate score opens both sides.
+    w = AspirationWindow::around(7, 31990);
+    EXPECT_EQ(w.high, 32001);
+    w.failHigh();
+    EXPECT_EQ(w.high, 32001);
+    w.open();
+    EXPECT_EQ(w.low, -32001);
+    EXPECT_EQ(w.delta, 641);
+}
+
+// Standard input replaced by a pipe for the GUI side of the wait tests.
+class ReleaseWait : public SearchFixture {
+protected:
+    void SetUp() override {
+        SearchFixture::SetUp();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        savedStdin = dup(0);
+        dup2(fds[0], 0);
+        close(fds[0]);
+        writer = fds[1];
+    }
+    void TearDown() override {
+        if (sender.joinable()) sender.join();
+        if (writer >= 0) close(writer);
+        dup2(savedStdin, 0);
+        close(savedStdin);
+        SearchFixture::TearDown();
+    }
+    // Sends the line after a pause long enough for the search to finish first.
+    void sendLater(std::string line) {
+        sender = std::thread([this, line] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::string text = line + "\n";
+            ASSERT_EQ(write(writer, text.data(), text.size()), ssize_t(text.size()));
+        });
+    }
+    void closeLater() {
+        sender = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            close(writer);
+            writer = -1;
+        });
+    }
+
+    int savedStdin = -1;
+    int writer = -1;
+    std::thread sender;
+};
+
+TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
+    setFen(TwoKnights);
+    engine->timeMode = InfiniteMode;
+    engine->maxDepth = 2;  // runs out of work almost at once
+    engine->searching = 1;
+    sendLater("stop");
+    rootSearch(*engine);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
+    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
+    // Infinite: the move is reported, not played.
+    EXPECT_NE(engine->bestMove, NoMove);
+    EXPECT_EQ(engine->gameMoveCount, 0);
+}
+
+TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
+    setFen(TwoKnights);
+    engine->timeMode = DepthMode;
+    engine->depthLimit = 2;
+    engine->pondering = 1;
+    engine->searching = 1;
+    sendLater("ponderhit");
+    rootSearch(*engine);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"input:ponderhit", "end"}));
+    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
+    EXPECT_EQ(engine->pondering, 0);
+    EXPECT_EQ(engine->gameMoveCount, 1);
+}
+
+TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
+    setFen(TwoKnights);
+    engine->timeMode = DepthMode;
+    engine->depthLimit = 2;
+    engine->pondering = 1;
+    engine->searching = 1;
+    sendLater("stop");
+    rootSearch(*engine);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
+    EXPECT_EQ(listener.ends, std::vector<int>{StopWhilePondering});
+    EXPECT_EQ(engine->gameMoveCount, 0);
+}
+
+TEST_F(ReleaseWait, EndOfInputReleasesTheSearch) {
+    setFen(TwoKnights);
+    engine->timeMode = InfiniteMode;
+    engine->maxDepth = 2;
+    engine->searching = 1;
+    closeLater();
+    rootSearch(*engine);
+    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
+}
+
+TEST_F(ReleaseWait, NormalSearchDoesNotWait) {
+    setFen(TwoKnights);
+    auto start = std::chrono::steady_clock::now();
+    searchToDepth(2);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(100));
+    EXPECT_EQ(listener.ends.size(), 1u);
+    EXPECT_TRUE(listener.inputs.empty());
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/movegen.h"
+#include "tools/suites.h"
+
+namespace {
+
+// SAN of the generated move from -> to (first promotion piece given when set).
+std::string sanOf(const char* fen, int from, int to, int promotion = 0) {
+    static bool tablesReady = false;
+    if (!tablesReady) {
+        initAttackTables();
+        tablesReady = true;
+    }
+    static Position pos;
+    EXPECT_TRUE(readFen(pos, fen)) << fen;
+    MoveEntry list[MoveListCapacity];
+    int count = generateMoves(pos, list, sideToMoveInCheck(pos));
+    for (int i = 0; i < count; ++i) {
+        Move m = list[i].move;
+        if (moveFrom(m) == from && moveTo(m) == to && movePromotion(m) == promotion) {
+            char out[16];
+            moveToSan(m, list, count, out);
+            return out;
+        }
+    }
+    return "<not generated>";
+}
+
+}  // namespace
+
+TEST(MoveToSan, TextAndDisambiguation) {
+    struct Case {
+        const char* fen;
+        int from, to, promotion;
+        const char* san;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", G1, F3, 0, "Nf3"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", E2, E4, 0, "e4"},
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", B1, D2, 0, "Nbd2"},       // neither file nor rank shared
+        {"4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1", B1, D2, 0, "N1d2"},       // same file
+        {"4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1", A1, C3, 0, "Qa1c3"},      // file and rank
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", E4, D5, 0, "exd5"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", E5, D6, 0, "exd6e.p"},
+        {"2n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", B7, C8, Knight, "bxc8=N"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", B7, B8, Queen, "b8=Q"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", E1, H1, 0, "O-O"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", E1, A1, 0, "O-O-O"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", E8, A8, 0, "O-O-O"},
+        {"4k3/8/8/8/8/8/8/1R2K2R w - - 0 1", B1, B8, 0, "Rb8"},  // no check sign
+    };
+    for (const Case& c : cases) EXPECT_EQ(sanOf(c.fen, c.from, c.to, c.promotion), c.san) << c.fen;
+}

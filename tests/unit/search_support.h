@@ -1,0 +1,145 @@
+// Shared pieces of the search tests: an Engine fixture, a listener that
+// records what the search reports, and coordinate moves without the move-text
+// reader.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "search/engine.h"
+#include "search/reset.h"
+#include "search/rootsearch.h"
+#include "search/search.h"
+
+// The legal move of the position written as from-square, to-square and an
+// optional promotion letter; 0 when there is none.
+inline Move findMove(Position& pos, const char* text) {
+    MoveEntry list[MoveListCapacity];
+    int n = generateMoves(pos, list, sideToMoveInCheck(pos));
+    int from = makeSquare(text[0] - 'a', text[1] - '1');
+    int to = makeSquare(text[2] - 'a', text[3] - '1');
+    int promotion = 0;
+    if (text[4]) promotion = std::string(" pnbrq").find(text[4]);
+    for (int i = 0; i < n; ++i) {
+        Move m = list[i].move;
+        if (moveFrom(m) != from || moveTo(m) != to || movePromotion(m) != promotion) continue;
+        makeMove(pos, m);
+        bool legal = !moverLeftInCheck(pos);
+        unmakeMove(pos, m);
+        if (legal) return m;
+    }
+    return NoMove;
+}
+
+inline std::string moveText(Move m) {
+    if (m == NoMove) return "none";
+    std::string s;
+    s += char('a' + fileOf(moveFrom(m)));
+    s += char('1' + rankOf(moveFrom(m)));
+    s += char('a' + fileOf(moveTo(m)));
+    s += char('1' + rankOf(moveTo(m)));
+    if (movePromotion(m)) s += " pnbrqk"[movePromotion(m)];
+    return s;
+}
+
+// Everything the search reports, in order.
+struct RecordingListener : SearchListener {
+    struct Line {
+        int index;  // 0 for onPvLine
+        int depth;
+        int bound;
+        int score;
+        std::vector<Move> moves;
+    };
+    std::vector<Line> lines;
+    std::vector<int> ends;
+    std::vector<std::string> events;  // "end", "input:<line>" in order
+    std::vector<std::string> inputs;
+
+    void onSearchEnd(int stopCode) override {
+        ends.push_back(stopCode);
+        events.push_back("end");
+    }
+    void onPvLine(int depth, const PvLine& pv, u64, int, int bound, double) override { record(0, depth, pv, bound); }
+    void onMultiPvLine(int index, int depth, const PvLine& pv, u64, int, int bound, double) override {
+        record(index, depth, pv, bound);
+    }
+    // Reads one line from standard input and acts on the UCI words that
+    // matter during a search.
+    void onInputAvailable() override {
+        std::string line;
+        char c;
+        while (read(0, &c, 1) == 1 && c != '\n') line += c;
+        inputs.push_back(line);
+        events.push_back("input:" + line);
+        if (line == "stop") engine->stopCode = engine->pondering ? StopWhilePondering : StopRequested;
+        if (line == "ponderhit") engine->pondering = 0;
+    }
+
+    void record(int index, int depth, const PvLine& pv, int bound) {
+        Line l{index, depth, bound, pv.length > 0 ? pv.pairs[0].score : 0, {}};
+        for (int i = 0; i < pv.length; ++i) l.moves.push_back(pv.pairs[i].move);
+        lines.push_back(l);
+    }
+};
+
+class SearchFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<Engine>();
+        initialise(*engine, 16);
+        newGame(*engine);
+        engine->listener = &listener;
+        listener.engine = engine.get();
+    }
+    void TearDown() override { releaseEngine(*engine); }
+
+    Position& pos() { return engine->position; }
+
+    void setFen(const char* fen) { ASSERT_TRUE(readFen(*engine, fen)) << fen; }
+
+    void play(const char* text) {
+        Move m = findMove(pos(), text);
+        ASSERT_NE(m, NoMove) << text;
+        makeMove(pos(), m);
+    }
+
+    // Flags of the node about to be searched, as its parent would set them.
+    void prepareNode(bool pv) {
+        HistoryEntry& node = pos().history[pos().historyCount];
+        node.inCheck = sideToMoveInCheck(pos()) ? 1 : 0;
+        node.zeroWindow = pv ? 0 : 1;
+        engine->stopCode = StopNone;
+        engine->timeMode = DepthMode;
+        engine->pondering = 0;
+        engine->nodes = 0;
+    }
+
+    int searchNode(int alpha, int beta, int depth, int ply, bool pv) {
+        prepareNode(pv);
+        return search(*engine, alpha, beta, depth, ply, true);
+    }
+
+    int quiescenceNode(int alpha, int beta, int qdepth, int ply) {
+        prepareNode(true);
+        return quiescence(*engine, alpha, beta, qdepth, ply, true);
+    }
+
+    void searchToDepth(int depth) {
+        engine->timeMode = DepthMode;
+        engine->depthLimit = depth;
+        engine->searching = 1;
+        rootSearch(*engine);
+    }
+
+    std::unique_ptr<Engine> engine;
+    RecordingListener listener;
+};

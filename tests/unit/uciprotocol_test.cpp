@@ -1,0 +1,274 @@
+// UCI interpreter and the UCI and console output lines, driven directly.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/application.h"
+#include "frontend/console.h"
+#include "frontend/uciprotocol.h"
+#include "search/engine.h"
+#include "search/strength.h"
+
+namespace {
+
+const Move E2E4 = encodeMove(E2, E4, Pawn, 0, 0, DoublePushFlag);
+const Move E7E5 = encodeMove(E7, E5, Pawn, 0, 0, DoublePushFlag);
+const Move G1F3 = encodeMove(G1, F3, Knight);
+
+PvLine lineOf(std::initializer_list<Move> moves, int score) {
+    PvLine pv{};
+    for (Move m : moves) pv.pairs[pv.length++] = {m, score};
+    if (pv.length == 0) pv.pairs[0].score = score;
+    return pv;
+}
+
+class Frontend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<Engine>();
+        app.engine = engine.get();
+        app.inputBuffer = buffer;
+        uci = std::make_unique<UciProtocol>(*engine, app);
+        uci->attach();
+    }
+    void TearDown() override { engine->listener = &engine->nullListener; }
+
+    // What fn prints on standard output.
+    template <typename F>
+    std::string output(F fn) {
+        testing::internal::CaptureStdout();
+        fn();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    char buffer[InputBufferSize] = {};
+    Application app;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<UciProtocol> uci;
+};
+
+}  // namespace
+
+TEST_F(Frontend, UciInfoLines) {
+    struct Case {
+        int score, bound;
+        double elapsed;
+        u64 nodes;
+        std::string expected;
+    };
+    const std::string pv = " pv e2e4 e7e5\n";
+    const std::vector<Case> cases = {
+        {25, 0, 1500000, 300000, "info depth 5 seldepth 9 score cp 25 time 1500 nodes 300000 nps 200000" + pv},
+        {-40, 1, 1500000, 300000, "info depth 5 seldepth 9 score cp -40 upperbound time 1500 nodes 300000 nps 200000" + pv},
+        {40, 2, 1500000, 300000, "info depth 5 seldepth 9 score cp 40 lowerbound time 1500 nodes 300000 nps 200000" + pv},
+        {MateScore - 1, 0, 1000, 5, "info depth 5 seldepth 9 score mate 1 time 1 nodes 5 nps 5000" + pv},
+        {MateScore - 5, 0, 1000, 5, "info depth 5 seldepth 9 score mate 3 time 1 nodes 5 nps 5000" + pv},
+        {-(MateScore - 2), 0, 1000, 5, "info depth 5 seldepth 9 score mate -1 time 1 nodes 5 nps 5000" + pv},
+        {-(MateScore - 6), 0, 1000, 5, "info depth 5 seldepth 9 score mate -3 time 1 nodes 5 nps 5000" + pv},
+        {31743, 0, 1000, 5, "info depth 5 seldepth 9 score cp 31743 time 1 nodes 5 nps 5000" + pv},
+        {-31743, 0, 1000, 5, "info depth 5 seldepth 9 score cp -31743 time 1 nodes 5 nps 5000" + pv},
+        // At elapsed time 0 the line shows 16 ms and the rate over 16 ms.
+        {0, 0, 0, 1600, "info depth 5 seldepth 9 score cp 0 time 16 nodes 1600 nps 100000" + pv},
+        // A rate beyond 32 bits is capped, not wrapped.
+        {0, 0, 1, 100000000, "info depth 5 seldepth 9 score cp 0 time 0 nodes 100000000 nps 2147483647" + pv},
+    };
+    for (const auto& c : cases) {
+        PvLine line = lineOf({E2E4, E7E5}, c.score);
+        EXPECT_EQ(output([&] { uci->listener.onPvLine(5, line, c.nodes, 9, c.bound, c.elapsed); }), c.expected);
+    }
+    PvLine line = lineOf({E2E4, E7E5}, 25);
+    EXPECT_EQ(output([&] { uci->listener.onMultiPvLine(3, 5, line, 300000, 9, 0, 1500000); }),
+              "info multipv 3 depth 5 seldepth 9 score cp 25 time 1500 nodes 300000 nps 200000" + pv);
+    EXPECT_EQ(output([&] { uci->listener.onPvLine(1, lineOf({}, 0), 0, 0, 0, 1000); }),
+              "info depth 1 seldepth 0 score cp 0 time 1 nodes 0 nps 0 pv \n");
+    EXPECT_EQ(output([&] { uci->listener.onCurrentMove(G1F3, 4); }), "info currmove g1f3 currmovenumber 4\n");
+    EXPECT_EQ(output([&] { uci->listener.onDepth(7); }), "info depth 7\n");
+    EXPECT_EQ(output([&] { uci->listener.onHashFull(512); }), "info hashfull 512\n");
+}
+
+TEST_F(Frontend, ConsoleLines) {
+    ConsoleListener console;
+    console.engine = engine.get();
+    console.app = &app;
+    struct Case {
+        int score, bound;
+        std::string expected;
+    };
+    const std::string tail = " e2-e4 e7-e5 \n";
+    const std::vector<Case> cases = {
+        {25, 0, " 5/9   00:00:01.500       300000    200   +0.25" + tail},
+        {0, 2, " 5/9 + 00:00:01.500       300000    200   +0.00" + tail},
+        {-150, 1, " 5/9 - 00:00:01.500       300000    200   -1.50" + tail},
+        {MateScore - 1, 0, " 5/9   00:00:01.500       300000    200     +M1" + tail},
+        {-(MateScore - 2), 0, " 5/9   00:00:01.500       300000    200     -M1" + tail},
+    };
+    for (const auto& c : cases) {
+        PvLine line = lineOf({E2E4, E7E5}, c.score);
+        EXPECT_EQ(output([&] { console.onPvLine(5, line, 300000, 9, c.bound, 1500000); }), c.expected);
+    }
+    PvLine line = lineOf({E2E4, E7E5}, 25);
+    EXPECT_EQ(output([&] { console.onMultiPvLine(1, 12, line, 300000, 20, 0, 1500000); }),
+              "12/20  00:00:01.500       300000    200   +0.25" + tail);
+    EXPECT_EQ(output([&] { console.onMultiPvLine(2, 12, line, 300000, 20, 0, 1500000); }),
+              "       00:00:01.500       300000    200   +0.25" + tail);
+    // Nothing else prints.
+    EXPECT_EQ(output([&] {
+                  console.onDepth(3);
+                  console.onCurrentMove(E2E4, 1);
+                  console.onHashFull(3);
+                  console.onSearchEnd(1);
+              }),
+              "");
+}
+
+TEST_F(Frontend, BestMoveLineAndPonderMove) {
+    engine->bestMove = E2E4;
+    engine->ponderMove = E7E5;
+    app.ponderEnabled = 1;
+    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4 ponder e7e5\n");
+    EXPECT_EQ(app.expectedPonderMove, E7E5);
+
+    app.ponderEnabled = 0;
+    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4\n");
+    EXPECT_EQ(app.expectedPonderMove, NoMove);
+
+    // An infinite search aborted by quit answers with its best line so far, without ponder.
+    app.infiniteSearch = 1;
+    engine->pvRecords[0].line = lineOf({G1F3, E7E5}, 10);
+    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopAbort); }), "bestmove g1f3\n");
+    EXPECT_EQ(app.infiniteSearch, 0);
+}
+
+TEST_F(Frontend, GoLimits) {
+    struct Case {
+        std::string args;
+        i32 timeMode;
+        i32 depthLimit;
+        u32 moveTime;
+        u64 nodeLimit;
+        i32 movesToGo;
+        float white, black;
+        i32 whiteInc, blackInc;
+        i32 ponder, infinite;
+    };
+    const std::vector<Case> cases = {
+        {"wtime 1000 btime 2000 winc 10 binc 20", ClockMode, 0, 5000000, 2000000, 0, 1000, 2000, 10, 20, 0, 0},
+        {"wtime 1000 btime 2000 movestogo 12", ClockMode, 0, 5000000, 2000000, 12, 1000, 2000, 0, 0, 0, 0},
+        {"depth 5", DepthMode, 5, 5000000, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        {"depth 1000", DepthMode, 127, 5000000, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        {"depth 0", DepthMode, 1, 5000000, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        {"nodes 5000", NodeMode, 0, 5000000, 5000, 0, 0, 0, 0, 0, 0, 0},
+        {"movetime 250", MoveTimeMode, 0, 250000, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        {"movetime 99999999999", MoveTimeMode, 0, 4294967000u, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        {"infinite", InfiniteMode, 0, 5000000, 2000000, 0, 0, 0, 0, 0, 0, 1},
+        {"ponder wtime 500 btime 600", ClockMode, 0, 5000000, 2000000, 0, 500, 600, 0, 0, 1, 0},
+        {"wtime -300 btime 99999999999", ClockMode, 0, 5000000, 2000000, 0, 0, 4294967295.0f, 0, 0, 0, 0},
+        {"searchmoves e2e4 d2d4 depth 3", DepthMode, 3, 5000000, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        // A keyword without its value ends the walk.
+        {"depth", MoveTimeMode, 0, 5000000, 2000000, 0, 0, 0, 0, 0, 0, 0},
+        {"movetime " + std::string(600, '7'), MoveTimeMode, 0, 4294967000u, 2000000, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto engineHolder = std::make_unique<Engine>();
+        Engine& fresh = *engineHolder;
+        Application a;
+        readGoLimits(fresh, a, c.args.c_str());
+        EXPECT_EQ(fresh.timeMode, c.timeMode) << c.args;
+        EXPECT_EQ(fresh.depthLimit, c.depthLimit) << c.args;
+        EXPECT_EQ(fresh.moveTime, c.moveTime) << c.args;
+        EXPECT_EQ(fresh.nodeLimit, c.nodeLimit) << c.args;
+        EXPECT_EQ(fresh.movesToGo, c.movesToGo) << c.args;
+        EXPECT_EQ(fresh.clockTime[White], c.white) << c.args;
+        EXPECT_EQ(fresh.clockTime[Black], c.black) << c.args;
+        EXPECT_EQ(fresh.increment[White], c.whiteInc) << c.args;
+        EXPECT_EQ(fresh.increment[Black], c.blackInc) << c.args;
+        EXPECT_EQ(a.ponderRequested, c.ponder) << c.args;
+        EXPECT_EQ(a.infiniteSearch, c.infinite) << c.args;
+    }
+    // Limits not named keep the previous go's values.
+    auto holder = std::make_unique<Engine>();
+    Engine& e = *holder;
+    Application a;
+    readGoLimits(e, a, "wtime 1000 btime 1000 movestogo 5");
+    readGoLimits(e, a, "depth 5");
+    EXPECT_EQ(e.timeMode, DepthMode);
+    EXPECT_EQ(e.clockTime[White], 1000);
+    EXPECT_EQ(e.movesToGo, 0);
+}
+
+TEST_F(Frontend, Options) {
+    struct Case {
+        std::string line;
+        i32 multiPv, elo, limited, chess960;
+    };
+    const std::vector<Case> cases = {
+        {"setoption name MultiPV value 4", 4, 2600, 0, 0},
+        {"setoption name MultiPV value 0", 1, 2600, 0, 0},
+        {"setoption name MultiPV value 100", 32, 2600, 0, 0},
+        {"setoption name UCI_Elo value 1800", 1, 1800, 1, 0},
+        {"setoption name UCI_Elo value 500", 1, 1000, 1, 0},
+        {"setoption name UCI_Elo value 3000", 1, 2600, 0, 0},
+        {"setoption name UCI_Elo value -5", 1, 2600, 0, 0},
+        {"setoption name UCI_Chess960 value true", 1, 2600, 0, 1},
+        {"setoption name UCI_LimitStrength value true", 1, 2600, 0, 0},
+        // Malformed lines change nothing.
+        {"setoption name MultiPV 4", 1, 2600, 0, 0},
+        {"setoption name MultiPV value ", 1, 2600, 0, 0},
+        {"setoption  name MultiPV value 4", 1, 2600, 0, 0},
+        {"setoption name multipv value 4", 1, 2600, 0, 0},
+        {"setoption name MultiPVx value 4", 1, 2600, 0, 0},
+    };
+    for (const auto& c : cases) {
+        engine->multiPv = 1;
+        engine->chess960 = 0;
+        setStrengthElo(2600);
+        strengthElo = 2600;
+        strengthLimited = 0;
+        EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(c.line.c_str()), 1); }), "") << c.line;
+        EXPECT_EQ(engine->multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(strengthElo, c.elo) << c.line;
+        EXPECT_EQ(strengthLimited, c.limited) << c.line;
+        EXPECT_EQ(engine->chess960, c.chess960) << c.line;
+    }
+    setStrengthElo(2600);
+    strengthElo = 2600;
+    strengthLimited = 0;
+
+    uci->handleCommand("setoption name Ponder value true");
+    EXPECT_EQ(engine->ponderOption, 1);
+    EXPECT_EQ(app.ponderEnabled, 1);
+    engine->ponderMove = E2E4;
+    uci->handleCommand("setoption name Ponder value false");
+    EXPECT_EQ(engine->ponderOption, 0);
+    EXPECT_EQ(app.ponderEnabled, 0);
+    EXPECT_EQ(engine->ponderMove, NoMove);
+
+    // Setting Ponder with a ponder request standing starts no search.
+    app.ponderRequested = 1;
+    EXPECT_EQ(output([&] { uci->handleCommand("setoption name Ponder value true"); }), "");
+
+    uci->handleCommand(("setoption name Book File value " + std::string(2000, 'b')).c_str());
+    EXPECT_STREQ(app.bookFile, "quorlebook-11.bin");
+    uci->handleCommand("setoption name Book File value my book.bin");
+    EXPECT_STREQ(app.bookFile, "my book.bin");
+
+    EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand("quit"), 0); }), "");
+}
+
+// A ponder or infinite go whose search ends by itself is answered only when
+// the GUI sends ponderhit or stop, and exactly once.
+TEST_F(Frontend, AnswerHeldUntilRelease) {
+    uci->waitPonder = true;
+    engine->bestMove = E2E4;
+    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopWhilePondering); }), "");
+    EXPECT_EQ(output([&] { uci->handleCommand("isready"); }), "readyok\n");
+    EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "bestmove e2e4\n");
+    EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "");
+    EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
+
+    uci->waitInfinite = true;
+    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "");
+    EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
+    EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
+}
