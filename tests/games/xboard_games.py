@@ -108,6 +108,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
                  False: Side(fairy if quorle_white else quorle, base, inc, mps)}
         white = True  # side to move
         plies = 0
+        hints = hits = 0
         first = True
         status = "none"
         while True:
@@ -132,6 +133,11 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
                     raise Failure(f"{engine.name} hangs: no move within its clock ({mover.left:.2f} s left)")
                 if line.startswith("move "):
                     move = line.split()[1]
+                elif line.startswith("Hint: ") and engine is quorle:
+                    # The hint of Quorle's previous move, printed before it
+                    # started pondering: was it the reply it got?
+                    hints += 1
+                    hits += line.split()[1] == last_move
             used = stamp - started
             mover.left -= used
             if mover.left < -GRACE:
@@ -164,7 +170,8 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
         for engine in (quorle, fairy):
             engine.send(f"result {result} {{{status}}}")
         q = sides[quorle_white]
-        print(f"  {result} ({status}) after {plies} plies; Quorle's clock {q.left:.2f} s", flush=True)
+        print(f"  {result} ({status}) after {plies} plies; Quorle's clock {q.left:.2f} s"
+              + (f"; {hits} of {hints} hints were played" if hard else ""), flush=True)
     except (Failure, ProcessGone):
         print("--- Quorle transcript (tail) ---\n" + quorle.tail(), file=sys.stderr)
         print("--- fairymax transcript (tail) ---\n" + fairy.tail(), file=sys.stderr)
