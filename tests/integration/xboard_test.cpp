@@ -176,6 +176,16 @@ TEST(Xboard, DepthLimitAndPostedThinking) {
     for (const std::string& l : before)
         if (isThinkingLine(l)) deepest = std::max(deepest, std::stoi(words(l)[0]));
     EXPECT_EQ(deepest, 6);
+
+    // A depth of 0 would leave the search without a move: it searches one ply.
+    e.send("sd 0");
+    e.send("e7e5");
+    before.clear();
+    EXPECT_NE(e.waitMove(10000, &before), "");
+    deepest = 0;
+    for (const std::string& l : before)
+        if (isThinkingLine(l)) deepest = std::max(deepest, std::stoi(words(l)[0]));
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST(Xboard, NopostHidesThinkingButNotTheMove) {
@@ -337,6 +347,41 @@ TEST(Xboard, RejectedMovesGetNoReply) {
         EXPECT_TRUE(e.sync().empty());
         EXPECT_EQ(e.fen(), StartFen);
     }
+}
+
+TEST(Xboard, DebugCommandsLookAtTheGamePosition) {
+    Xboard e;
+    e.send("force");
+    e.send("printHashKey");
+    std::vector<std::string> start = e.sync();
+    e.send("e2e4");
+    struct Case {
+        const char* command;
+        const char* expected;  // a line of the reply
+    } cases[] = {
+        {"perft 2", "Nodes = 600"},  // Black's 20 moves and White's replies after 1.e4
+        {"perftd 1", "Nodes = 20"},
+        {"divide 1", "     total :               20"},
+        {"printBoard", "Black to play"},
+        {"printFEN", AfterE4Fen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        e.send(c.command);
+        std::vector<std::string> lines = e.sync();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.expected), lines.end());
+    }
+    e.send("printHashKey");
+    std::vector<std::string> key = e.sync();
+    ASSERT_EQ(key.size(), 1u);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(key[0].size(), 16u);
+    EXPECT_EQ(key[0].find_first_not_of("0123456789abcdef"), std::string::npos) << key[0];
+    EXPECT_NE(key[0], start[0]);
+    e.send("eval");
+    std::vector<std::string> eval = e.sync();
+    ASSERT_EQ(eval.size(), 1u);
+    EXPECT_TRUE(startsWith(eval[0], "eval = ")) << eval[0];
 }
 
 TEST(Xboard, AMoveDuringThinkingStopsItWithoutAMove) {
