@@ -510,7 +510,7 @@ struct Rng {
 // searches nested inside the ending ones (a few hundred bytes per move)
 // overflow it within the first hundred plies.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int SmallStackKb = 96;  // AddressSanitizer's frames are larger
+constexpr int SmallStackKb = 48;  // AddressSanitizer's frames are larger (it needs about 22)
 #else
 constexpr int SmallStackKb = 24;
 #endif
