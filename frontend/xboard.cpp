@@ -24,6 +24,7 @@
 #include "board/movetext.h"
 #include "book/book.h"
 #include "frontend/output.h"
+#include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
@@ -38,22 +39,6 @@ constexpr int MaxMoveTextLength = 7;
 constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 128 plies
 constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
 constexpr int MaxLevelWord = 63;
-constexpr i64 MaxPerftDepth = 20;
-
-// Base 10 with an optional sign, up to the first non-digit; saturates
-// instead of overflowing.
-i64 readNumber(const char* text) {
-    bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
-    constexpr i64 Limit = i64(1) << 62;
-    i64 n = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (n < Limit) n = n * 10 + (*text - '0');
-    if (n > Limit) n = Limit;
-    return negative ? -n : n;
-}
-
-i64 clampNumber(i64 n, i64 low, i64 high) { return n < low ? low : n > high ? high : n; }
 
 bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 bool is(const char* text, const char* word) { return strcmp(text, word) == 0; }
@@ -195,7 +180,7 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
         // The diagnostics walk the Engine's board: never under a search.
         if (!searchRunning()) {
-            int depth = int(clampNumber(numberAfterBlank(line), 0, MaxPerftDepth));
+            int depth = int(clampNumber(numberAfterBlank(line), 0, PerftMaxDepth));
             if (startsWith(line, "perftd ")) runPerftStats(e, depth);
             else if (startsWith(line, "perft ")) runPerft(e, depth);
             else runDivide(e, depth);
@@ -212,12 +197,9 @@ void XboardProtocol::startUp() {
     newGame(e);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
-    if (app->useStrength) {
-        // Read as unsigned: a negative setting becomes the strongest level.
-        u32 elo = u32(app->strengthElo);
-        app->strengthElo = i32(elo < 1000 ? 1000 : elo > 2600 ? 2600 : elo);
-        setStrengthElo(app->strengthElo);
-    }
+    // Clamped to 1000..2600 as an unsigned number: a negative setting is the
+    // strongest level.
+    if (app->useStrength) setStrengthElo(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
