@@ -24,6 +24,7 @@
 #include "board/movetext.h"
 #include "book/book.h"
 #include "frontend/output.h"
+#include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
@@ -38,22 +39,6 @@ constexpr int MaxMoveTextLength = 7;
 constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 128 plies
 constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
 constexpr int MaxLevelWord = 63;
-constexpr i64 MaxPerftDepth = 20;
-
-// Base 10 with an optional sign, up to the first non-digit; saturates
-// instead of overflowing.
-i64 readNumber(const char* text) {
-    bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
-    constexpr i64 Limit = i64(1) << 62;
-    i64 n = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (n < Limit) n = n * 10 + (*text - '0');
-    if (n > Limit) n = Limit;
-    return negative ? -n : n;
-}
-
-i64 clampNumber(i64 n, i64 low, i64 high) { return n < low ? low : n > high ? high : n; }
 
 bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 bool is(const char* text, const char* word) { return strcmp(text, word) == 0; }
@@ -95,11 +80,10 @@ void XboardProtocol::attach() {
 
 bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
 
-int XboardProtocol::handleCommand(const char* text) {
-    // Work on a copy: a search started from here reads further lines into
-    // the Application's input buffer while this call is still running.
-    char line[InputBufferSize];
-    snprintf(line, sizeof line, "%s", text);
+int XboardProtocol::handleCommand(const char* line) {
+    // `line` is usually the Application's input buffer, which the input poll
+    // of a search started here refills: no branch reads it after starting one
+    // (and none keeps a 4 KB copy on a stack that a whole game runs on).
     Engine& e = *engine;
 
     if (strlen(line) >= 4 && looksLikeMove(line)) {
@@ -196,7 +180,7 @@ int XboardProtocol::handleCommand(const char* text) {
     } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
         // The diagnostics walk the Engine's board: never under a search.
         if (!searchRunning()) {
-            int depth = int(clampNumber(numberAfterBlank(line), 0, MaxPerftDepth));
+            int depth = int(clampNumber(numberAfterBlank(line), 0, PerftMaxDepth));
             if (startsWith(line, "perftd ")) runPerftStats(e, depth);
             else if (startsWith(line, "perft ")) runPerft(e, depth);
             else runDivide(e, depth);
@@ -213,12 +197,9 @@ void XboardProtocol::startUp() {
     newGame(e);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
-    if (app->useStrength) {
-        // Read as unsigned: a negative setting becomes the strongest level.
-        u32 elo = u32(app->strengthElo);
-        app->strengthElo = i32(elo < 1000 ? 1000 : elo > 2600 ? 2600 : elo);
-        setStrengthElo(app->strengthElo);
-    }
+    // Clamped to 1000..2600 as an unsigned number: a negative setting is the
+    // strongest level.
+    if (app->useStrength) setStrengthElo(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
@@ -298,13 +279,12 @@ void XboardProtocol::runSearchLoop() {
             if (next == XboardSearch::None) break;
             continue;
         }
-        // Commands that waited for the search, oldest first; they may queue
-        // the next search.
-        char line[InputBufferSize];
-        snprintf(line, sizeof line, "%s", deferred[0]);
+        // Commands that waited for the search, oldest first. Inside the loop
+        // they only queue a search, so none can be added meanwhile.
+        int result = handleCommand(deferred[0]);
         for (int i = 1; i < deferredCount; ++i) memcpy(deferred[i - 1], deferred[i], InputBufferSize);
-        --deferredCount;
-        if (handleCommand(line) == 0) app->quit = true;
+        if (deferredCount > 0) --deferredCount;
+        if (result == 0) app->quit = true;
     }
     next = XboardSearch::None;
     inSearchLoop = false;

@@ -11,12 +11,11 @@ Exit status: 0 all games clean, 1 a failure, 77 a tool is missing (skipped).
 """
 import argparse
 import os
-import queue
 import shutil
-import subprocess
 import sys
-import threading
 import time
+
+from referee_client import IllegalMove, LineProcess, ProcessGone, Referee
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
@@ -30,93 +29,6 @@ HANG_EXTRA = 10.0
 
 class Failure(Exception):
     pass
-
-
-class Process:
-    """A child speaking a line protocol; lines are read by a thread so that
-    they can be waited for with a deadline and time-stamped on arrival."""
-
-    def __init__(self, name, argv, cwd=None):
-        self.name = name
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, cwd=cwd, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        self.log = []
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put((time.monotonic(), line.rstrip("\n")))
-        self.lines.put((time.monotonic(), None))
-
-    def send(self, line):
-        self.log.append("> " + line)
-        try:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError):
-            raise Failure(f"{self.name} is gone (exit status {self.proc.poll()})")
-
-    def read(self, timeout):
-        """(arrival time, line), or (None, None) on timeout; raises at end of output."""
-        try:
-            stamp, line = self.lines.get(timeout=max(0.0, timeout))
-        except queue.Empty:
-            return None, None
-        if line is None:
-            self.lines.put((stamp, None))
-            status = self.proc.wait(timeout=5)
-            raise Failure(f"{self.name} ended unexpectedly (exit status {status})")
-        self.log.append("< " + line)
-        return stamp, line
-
-    def close(self, quit_line="quit"):
-        try:
-            self.send(quit_line)
-            self.proc.stdin.close()
-        except Failure:
-            pass
-        try:
-            return self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-            return None
-
-    def tail(self, n=40):
-        return "\n".join(self.log[-n:])
-
-
-class Referee:
-    """Client of referee.js: one request line, one reply line."""
-
-    def __init__(self):
-        self.proc = Process("referee", ["node", os.path.join(HERE, "referee.js")])
-
-    def ask(self, line):
-        self.proc.send(line)
-        _, reply = self.proc.read(30)
-        if reply is None:
-            raise Failure(f"referee did not answer {line!r}")
-        return reply
-
-    def new(self, fen=None):
-        reply = self.ask("new " + fen if fen else "new")
-        if not reply.startswith("ok "):
-            raise Failure(f"referee refused the position: {reply}")
-        return reply[3:]
-
-    def move(self, uci):
-        """(fen, status) of a legal move, or raises with the referee's reason."""
-        reply = self.ask("move " + uci)
-        if not reply.startswith("ok "):
-            raise Failure(f"illegal move {uci}: {reply}")
-        words = reply.split()
-        return " ".join(words[1:-1]), words[-1]
-
-    def close(self):
-        self.proc.proc.stdin.close()
-        self.proc.proc.wait(timeout=10)
 
 
 class Side:
@@ -165,12 +77,12 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
     label = (f"Quorle {'white' if quorle_white else 'black'}, {level}, "
              f"{'pondering' if hard else 'no pondering'}{', from ' + fen if fen else ''}")
     print(f"game: {label}", flush=True)
-    fairy = Process("fairymax", [args.fairymax])
+    fairy = LineProcess([args.fairymax], name="fairymax")
     try:
         fairy.send("xboard")
         fairy.send("protover 2")
         mps, base, inc = parse_level(level)
-        start_fen = referee.new(fen)
+        start_fen = referee.new(fen) if fen else referee.new()
         white_to_move = start_fen.split()[1] == "w"
         if not white_to_move:
             raise Failure("games start with White to move")
@@ -196,6 +108,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
                  False: Side(fairy if quorle_white else quorle, base, inc, mps)}
         white = True  # side to move
         plies = 0
+        hints = hits = 0
         first = True
         status = "none"
         while True:
@@ -215,11 +128,16 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
             move = None
             while move is None:
                 deadline = started + mover.left + GRACE + HANG_EXTRA
-                stamp, line = engine.read(deadline - time.monotonic())
+                stamp, line = engine.read_line(deadline - time.monotonic())
                 if line is None:
                     raise Failure(f"{engine.name} hangs: no move within its clock ({mover.left:.2f} s left)")
                 if line.startswith("move "):
                     move = line.split()[1]
+                elif line.startswith("Hint: ") and engine is quorle:
+                    # The hint of Quorle's previous move, printed before it
+                    # started pondering: was it the reply it got?
+                    hints += 1
+                    hits += line.split()[1] == last_move
             used = stamp - started
             mover.left -= used
             if mover.left < -GRACE:
@@ -233,8 +151,8 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
             if mover.per_control and mover.moves % mover.per_control == 0:
                 mover.left += mover.base
             try:
-                fen_now, status = referee.move(move)
-            except Failure as e:
+                _, status = referee.move(move)
+            except IllegalMove as e:
                 raise Failure(f"{engine.name} played an illegal move at ply {plies}: {e}")
             if args.verbose:
                 print(f"  {plies:3d} {engine.name:8s} {move:6s} {used:6.3f}s left {mover.left:6.2f}s", flush=True)
@@ -252,8 +170,9 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
         for engine in (quorle, fairy):
             engine.send(f"result {result} {{{status}}}")
         q = sides[quorle_white]
-        print(f"  {result} ({status}) after {plies} plies; Quorle's clock {q.left:.2f} s", flush=True)
-    except Failure:
+        print(f"  {result} ({status}) after {plies} plies; Quorle's clock {q.left:.2f} s"
+              + (f"; {hits} of {hints} hints were played" if hard else ""), flush=True)
+    except (Failure, ProcessGone):
         print("--- Quorle transcript (tail) ---\n" + quorle.tail(), file=sys.stderr)
         print("--- fairymax transcript (tail) ---\n" + fairy.tail(), file=sys.stderr)
         raise
@@ -274,6 +193,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", required=True)
     parser.add_argument("--fairymax", default=shutil.which("fairymax") or "/usr/games/fairymax")
+    parser.add_argument("--referee-dir", default=HERE)
     parser.add_argument("--games", type=int, default=len(GAMES))
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
@@ -281,25 +201,23 @@ def main():
     if not os.access(args.fairymax, os.X_OK):
         print(f"skipped: fairymax not found at {args.fairymax}")
         return SKIP
-    if shutil.which("node") is None or not os.path.isdir(os.path.join(HERE, "node_modules", "chess.js")):
+    if shutil.which("node") is None or not os.path.isdir(os.path.join(args.referee_dir, "node_modules", "chess.js")):
         print("skipped: the referee needs node and chess.js (make referee)")
         return SKIP
 
-    referee = Referee()
-    quorle = Process("Quorle", [args.engine])
+    referee = Referee(args.referee_dir)
+    quorle = LineProcess([args.engine], name="Quorle")
     try:
         quorle.send("xboard")
-        _, feature = quorle.read(30)
-        while feature is not None and not feature.startswith("feature "):
-            _, feature = quorle.read(30)
+        _, feature = quorle.wait_for(lambda line: line.startswith("feature "), 30)
         if feature is None:
             raise Failure("Quorle printed no feature line")
         for game in GAMES[: args.games]:
             play_game(quorle, referee, args, **game)
-        status = quorle.close()
+        status = quorle.close(timeout=10)
         if status != 1:
             raise Failure(f"Quorle ended with status {status} after quit")
-    except Failure as e:
+    except (Failure, ProcessGone) as e:
         print(f"FAIL: {e}", file=sys.stderr)
         quorle.proc.kill()
         return 1
