@@ -33,7 +33,9 @@ void makeMove(Position& pos, Move m) {
     saved.fiftyCount = pos.fiftyCount;
     const u8 oldRights = pos.castleRights;
 
-    pos.fiftyCount = (captured || piece == Pawn) ? 0 : u8(pos.fiftyCount + 1);
+    // Saturates: past the fifty-move limit a u8 would wrap to 0 after 255
+    // reversible moves and shrink the repetition window to nothing.
+    pos.fiftyCount = (captured || piece == Pawn) ? 0 : u8(pos.fiftyCount + (pos.fiftyCount < 255));
 
     u64 key = pos.hashKey;
     int dest = to;

@@ -113,6 +113,17 @@ TEST(MakeMove, RookMovesAndCapturesOnCastlingSquaresDropRights) {
     EXPECT_TRUE(consistent(*pos));
 }
 
+TEST(MakeMove, FiftyMoveCounterSaturatesInsteadOfWrapping) {
+    // A game the GUI lets run far past the fifty-move limit.
+    auto pos = positionFrom("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    pos->fiftyCount = 255;
+    Move m = findMove(*pos, "a1a2");
+    makeMove(*pos, m);
+    EXPECT_EQ(pos->fiftyCount, 255);
+    unmakeMove(*pos, m);
+    EXPECT_EQ(pos->fiftyCount, 255);
+}
+
 TEST(MakeMove, PromotionCaptureOnCastlingRookSquare) {
     auto pos = positionFrom("r3k2r/1P6/8/8/8/8/8/4K3 w kq - 0 1");
     auto before = std::make_unique<Position>(*pos);
