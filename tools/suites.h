@@ -4,6 +4,9 @@
 
 struct Application;
 
+// Suite files are read in pieces of at most 255 characters.
+constexpr int SuiteLineSize = 256;
+
 int runPerftSuite(Application& app, const char* fileName, int depth);  // 0 = failure
 int runTestSuite(Application& app, const char* fileName, float seconds);  // 0 = failure
 void runEvalSuite(Application& app, const char* fileName);
@@ -13,11 +16,22 @@ void runSeeSuite(Application& app, const char* fileName);
 // Standard algebraic text of m (no check sign), disambiguated against the
 // generated moves of the position. out: at least 16 characters.
 void moveToSan(Move m, const MoveEntry* generated, int count, char* out);
+// One "bm"/"am" operation of an EPD line: the text before it, the expected
+// moves (zeros read as O) and the identifier, each cut to a suite line.
+struct EpdOperation {
+    char position[SuiteLineSize];
+    char expected[SuiteLineSize];
+    char id[SuiteLineSize];
+    bool avoid;  // "am"
+};
+// Finds the next operation from scan on; returns where scanning goes on
+// (after the identifier's closing quote), or null when there is none.
+const char* nextEpdOperation(const char* scan, EpdOperation& op);
+// Whether the move played (its SAN and long text) answers the operation.
+bool suiteMoveMatches(const char* expected, const char* san, const char* longText, bool avoid);
 // FEN syntax check of the FEN checker.
 bool checkFenText(const char* text);
 
-// Suite files are read in pieces of at most 255 characters.
-constexpr int SuiteLineSize = 256;
 // Bytes below 32 and from 128 up become blanks.
 void blankControlCharacters(char* line);
 // Throughput figure of the speed runs: count × 1,000,000 / elapsed µs, kept

@@ -69,9 +69,7 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
     char san[16], longText[16];
     moveToSan(played, generated, count, san);
     moveToLongText(played, longText);
-    bool matched = strstr(expected, san) != nullptr || strstr(expected, longText) != nullptr;
-    if (avoid) matched = !matched;
-    if (matched) {
+    if (suiteMoveMatches(expected, san, longText, avoid)) {
         printLine("result => '%s' : ok", san);
         ++totals.solved;
     } else {
@@ -85,6 +83,37 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
 }
 
 }  // namespace
+
+const char* nextEpdOperation(const char* scan, EpdOperation& op) {
+    const char* at = scan;
+    while (*at && !((at[0] == 'a' || at[0] == 'b') && at[1] == 'm')) ++at;
+    if (!*at) return nullptr;
+    op.avoid = at[0] == 'a';
+    copyRange(scan, at, op.position);
+    const char* expectedBegin = at + strnlen(at, 3);
+    const char* semicolon = strchr(expectedBegin, ';');
+    const char* expectedEnd = semicolon ? semicolon : expectedBegin + strlen(expectedBegin);
+    copyRange(expectedBegin, expectedEnd, op.expected);
+    // Castling written with zeros (0-0) compares as O-O.
+    for (char* p = op.expected; *p; ++p)
+        if (*p == '0') *p = 'O';
+    const char* next = expectedEnd;
+    op.id[0] = '\0';
+    if (semicolon) {
+        const char* idBegin = semicolon + strnlen(semicolon, 6);
+        const char* quote = strchr(idBegin, '"');
+        const char* idEnd = quote ? quote : idBegin + strlen(idBegin);
+        copyRange(idBegin, idEnd, op.id);
+        next = quote ? quote + 1 : idEnd;
+    }
+    return next;
+}
+
+bool suiteMoveMatches(const char* expected, const char* san, const char* longText, bool avoid) {
+    // By substring: "Qxe5+" accepts the engine's "Qxe5", which has no check sign.
+    bool found = strstr(expected, san) != nullptr || strstr(expected, longText) != nullptr;
+    return found != avoid;
+}
 
 int runTestSuite(Application& app, const char* fileName, float seconds) {
     Engine& engine = *app.engine;
@@ -107,30 +136,9 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
             if (strlen(line) <= 1) continue;
             ++totals.lines;
             const char* scan = line;
-            for (;;) {
-                const char* op = scan;
-                while (*op && !((op[0] == 'a' || op[0] == 'b') && op[1] == 'm')) ++op;
-                if (!*op) break;
-                char position[SuiteLineSize], expected[SuiteLineSize], id[SuiteLineSize];
-                copyRange(scan, op, position);
-                const char* expectedBegin = op + strnlen(op, 3);
-                const char* semicolon = strchr(expectedBegin, ';');
-                const char* expectedEnd = semicolon ? semicolon : expectedBegin + strlen(expectedBegin);
-                copyRange(expectedBegin, expectedEnd, expected);
-                for (char* p = expected; *p; ++p)
-                    if (*p == '0') *p = 'O';
-                const char* next = expectedEnd;
-                id[0] = '\0';
-                if (semicolon) {
-                    const char* idBegin = semicolon + strnlen(semicolon, 6);
-                    const char* quote = strchr(idBegin, '"');
-                    const char* idEnd = quote ? quote : idBegin + strlen(idBegin);
-                    copyRange(idBegin, idEnd, id);
-                    next = quote ? quote + 1 : idEnd;
-                }
-                testPosition(engine, position, expected, id, op[0] == 'a', line, totals);
-                scan = next;
-            }
+            EpdOperation op;
+            while ((scan = nextEpdOperation(scan, op)) != nullptr)
+                testPosition(engine, op.position, op.expected, op.id, op.avoid, line, totals);
         }
         fclose(file);
         double elapsed = double(wallClockMicros() - start);

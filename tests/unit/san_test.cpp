@@ -56,3 +56,41 @@ TEST(MoveToSan, TextAndDisambiguation) {
     };
     for (const Case& c : cases) EXPECT_EQ(sanOf(c.fen, c.from, c.to, c.promotion), c.san) << c.fen;
 }
+
+TEST(TestSuiteLine, OperationsAreSplitAndZerosReadAsO) {
+    const char* line = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm 0-0 Kf1; id \"castle.1\"; am Ke2; id \"x\";\n";
+    EpdOperation op;
+    const char* next = nextEpdOperation(line, op);
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(op.position, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - ");
+    EXPECT_STREQ(op.expected, "O-O Kf1");
+    EXPECT_STREQ(op.id, "castle.1");
+    EXPECT_FALSE(op.avoid);
+    // A second operation later on the line takes everything before it as its position.
+    next = nextEpdOperation(next, op);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(op.avoid);
+    EXPECT_STREQ(op.expected, "Ke2");
+    EXPECT_STREQ(op.id, "x");
+    EXPECT_EQ(nextEpdOperation(next, op), nullptr);
+}
+
+TEST(TestSuiteLine, MoveMatchingBySubstring) {
+    struct Case {
+        const char* expected;
+        const char* san;
+        const char* longText;
+        bool avoid, matches;
+    } cases[] = {
+        {"Nf3", "Nf3", "Ng1-f3", false, true},
+        {"Nf3", "Nf3", "Ng1-f3", true, false},      // the same move under "am" fails
+        {"Qxe5+", "Qxe5", "Qd4xe5", false, true},   // no check sign in the engine's text
+        {"O-O", "O-O", "O-O", false, true},
+        {"Rd1 Re1", "Re1", "Rf1-e1", false, true},
+        {"Rd1 Re1", "Rc1", "Rf1-c1", false, false},
+        {"Rd1 Re1", "Rc1", "Rf1-c1", true, true},
+        {"e2-e4", "e4", "e2-e4", false, true},      // long text accepted too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(suiteMoveMatches(c.expected, c.san, c.longText, c.avoid), c.matches) << c.expected << " / " << c.san;
+}
