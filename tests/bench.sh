@@ -8,14 +8,21 @@ data=tests/data
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# The program ends with status 1 after a normal tool run.
+q() {
+  local status=0
+  "$prog" "$@" || status=$?
+  [ "$status" -eq 1 ] || { echo "$prog $*: exit status $status" >&2; return 1; }
+}
+
 echo "== perft (leaf nodes per second)"
-"$prog" -perft 6 | grep -E 'Nodes|Speed' | paste -sd' ' | sed 's/^/start position, depth 6: /'
-"$prog" -perft 5 -fen "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" | grep -E 'Nodes|Speed' \
+q -perft 6 | grep -E 'Nodes|Speed' | paste -sd' ' | sed 's/^/start position, depth 6: /'
+q -perft 5 -fen "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" | grep -E 'Nodes|Speed' \
   | paste -sd' ' | sed 's/^/kiwipete, depth 5: /'
 
 echo "== perft suites"
-"$prog" -perftsuite $data/perftsuite.epd 5 | sed "s/^/perftsuite.epd depth 5: /"
-"$prog" -perftsuite $data/perft960.epd 5 | sed "s/^/perft960.epd depth 5: /"
+q -perftsuite $data/perftsuite.epd 5 | sed "s/^/perftsuite.epd depth 5: /"
+q -perftsuite $data/perft960.epd 5 | sed "s/^/perft960.epd depth 5: /"
 
 echo "== evaluation"
 "$benchtool" $data/perftsuite.epd $data/perft960.epd
@@ -23,11 +30,11 @@ echo "== evaluation"
 echo "== speed runs over 10,000 positions built from the perft suites"
 for i in $(seq 1 47); do cat $data/perftsuite.epd $data/perft960.epd; done | head -n 10000 | cut -d';' -f1 \
   | sed 's/$/ bm a1a1;/' > "$tmp/positions.epd"
-"$prog" -evalsuite "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-evalsuite: /'
-"$prog" -testsee "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-testsee: /'
+q -evalsuite "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-evalsuite: /'
+q -testsee "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-testsee: /'
 
 echo "== search"
 python3 tests/bench/search_bench.py "$prog" "${SEARCH_DEPTH:-12}"
 
 echo "== WAC test suite, 1 s per position"
-"$prog" -testsuite $data/wac.epd 1 | grep -E '^(Time|Total nodes|Depth|Score)'
+q -testsuite $data/wac.epd 1 | grep -E '^(Time|Total nodes|Depth|Score)'
