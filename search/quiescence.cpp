@@ -110,25 +110,15 @@ int generateQuietChecks(const Position& pos, MoveEntry* list) {
     // Direct checks by every other piece.
     const Bitboard diagonalFromKing = bishopAttacks(k, occ);
     const Bitboard straightFromKing = rookAttacks(k, occ);
-    Bitboard pieces = pos.pieces[us][Knight] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Knight, knightAttacks[from] & empty & knightAttacks[k]);
-    }
-    pieces = pos.pieces[us][Bishop] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Bishop, bishopAttacks(from, occ) & empty & diagonalFromKing);
-    }
-    pieces = pos.pieces[us][Rook] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Rook, rookAttacks(from, occ) & empty & straightFromKing);
-    }
-    pieces = pos.pieces[us][Queen] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Queen, queenAttacks(from, occ) & empty & (diagonalFromKing | straightFromKing));
+    // Indexed by piece type: the squares from which that piece attacks the king.
+    const Bitboard checkSquares[King] = {0, 0, knightAttacks[k], diagonalFromKing, straightFromKing,
+                                         diagonalFromKing | straightFromKing};
+    for (int piece = Knight; piece <= Queen; ++piece) {
+        Bitboard pieces = pos.pieces[us][piece] & ~discoverers;
+        while (pieces) {
+            int from = popLowest(pieces);
+            n = addMoves(list, n, from, piece, pieceMoves(piece, from, occ) & empty & checkSquares[piece]);
+        }
     }
     // Squares from which a pawn of ours attacks the king.
     n = addPawnPushes(list, n, pos, pos.pieces[us][Pawn] & ~discoverers, pawnAttacks[them][k]);
@@ -162,56 +152,55 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
     picker.count = u32(count);
 
     int movesSearched = 0;
+    int result = 0;
+    // Plays m, when legal, and searches it one ply deeper. True when the node
+    // is finished: `result` is then its value (a beta cutoff, or DrawScore
+    // after a stop). Otherwise alpha and the PV follow the move's score.
+    auto searchMove = [&](Move m, bool givesCheck) {
+        makeMove(pos, m);
+        if (moverLeftInCheck(pos)) {
+            unmakeMove(pos, m);
+            return false;
+        }
+        ++engine.nodes;
+        ++movesSearched;
+        HistoryEntry& child = pos.history[pos.historyCount];
+        child.inCheck = (givesCheck || sideToMoveInCheck(pos)) ? 1 : 0;
+        child.zeroWindow = nodeZeroWindow;
+        int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
+        unmakeMove(pos, m);
+        if (engine.stopCode != StopNone) {
+            result = DrawScore;
+            return true;
+        }
+        if (v > alpha) {
+            if (v >= beta) {
+                result = v;
+                return true;
+            }
+            alpha = v;
+            if (isPv) extendPv(engine, ply, m, v);
+        }
+        return false;
+    };
+
     for (int i = 0; i < count; ++i) {
         const Move m = list[i].move;
         const i32 s = list[i].score;
         if (s == NeverSearched) continue;
         if (!inCheck && s <= DoubtfulScore && see(pos, m) < 0) continue;
-        makeMove(pos, m);
-        if (moverLeftInCheck(pos)) {
-            unmakeMove(pos, m);
-            continue;
-        }
-        ++engine.nodes;
-        ++movesSearched;
-        HistoryEntry& child = pos.history[pos.historyCount];
-        child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
-        child.zeroWindow = nodeZeroWindow;
-        int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
-        unmakeMove(pos, m);
-        if (engine.stopCode != StopNone) return DrawScore;
-        if (v > alpha) {
-            if (v >= beta) return v;
-            alpha = v;
-            if (isPv) extendPv(engine, ply, m, v);
-        }
+        if (searchMove(m, false)) return result;
     }
 
     if (!inCheck && qdepth >= 0) {
+        // Every move of this list gives check by construction.
         count = generateQuietChecks(pos, list);
         scoreAndSort(engine, list, count);
         picker.count = u32(count);
         for (int i = 0; i < count; ++i) {
             const Move m = list[i].move;
             if (see(pos, m) < 0) continue;
-            makeMove(pos, m);
-            if (moverLeftInCheck(pos)) {
-                unmakeMove(pos, m);
-                continue;
-            }
-            ++engine.nodes;
-            ++movesSearched;
-            HistoryEntry& child = pos.history[pos.historyCount];
-            child.inCheck = 1;
-            child.zeroWindow = nodeZeroWindow;
-            int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
-            unmakeMove(pos, m);
-            if (engine.stopCode != StopNone) return DrawScore;
-            if (v > alpha) {
-                if (v >= beta) return v;
-                alpha = v;
-                if (isPv) extendPv(engine, ply, m, v);
-            }
+            if (searchMove(m, true)) return result;
         }
     }
 
