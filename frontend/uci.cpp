@@ -47,12 +47,7 @@ bool nextWord(const char*& cursor, char* word) {
 
 ProtocolHandler* createUciProtocol(Engine& engine, Application& app) { return new UciProtocol(engine, app); }
 
-void UciProtocol::attach() {
-    listener.engine = engine;
-    listener.owner = this;
-    listener.app = app;
-    engine->listener = &listener;
-}
+void UciProtocol::attach() { attachListener(listener); }
 
 void UciProtocol::answer(const char* line) {
     if (waitInfinite || waitPonder) {

@@ -71,12 +71,7 @@ bool nextWord(const char*& cursor, char* word, int capacity) {
 
 ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return new XboardProtocol(engine, app); }
 
-void XboardProtocol::attach() {
-    listener.engine = engine;
-    listener.owner = this;
-    listener.app = app;
-    engine->listener = &listener;
-}
+void XboardProtocol::attach() { attachListener(listener); }
 
 bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
 
