@@ -7,17 +7,17 @@
 #include "board/movetext.h"
 #include "book/book.h"
 #include "frontend/application.h"
+#include "frontend/commandtext.h"
+#include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
-#include "tools/perft.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ constexpr int MaxValueLength = 255;     // longest go value or FEN text taken fr
 constexpr int MaxHashMb = 8192;
 constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
-
-bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // Copies the next blank-separated word of *cursor (at most MaxValueLength
 // characters, the rest of a longer word is skipped) and advances past it.
@@ -126,13 +124,7 @@ int UciProtocol::handleCommand(const char* text) {
             releaseHeld();
         }
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
-        const char* blank = strchr(line, ' ');
-        if (!running && blank) {
-            i64 depth = clampNumber(readNumber(blank + 1), 0, PerftMaxDepth);
-            if (startsWith(line, "perftd")) runPerftStats(e, int(depth));
-            else if (startsWith(line, "perft")) runPerft(e, int(depth));
-            else runDivide(e, int(depth));
-        }
+        if (!running) runPerftCommand(e, line);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
@@ -140,15 +132,11 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (startsWith(line, "printBoard")) {
         if (!running) printBoard(e.position);
     } else if (startsWith(line, "eval")) {
-        if (!running) printLine("eval = %.2f", lazyEvaluate(e, -MateScore, MateScore) * 0.01);
+        if (!running) printEvaluation(e);
     } else if (startsWith(line, "printHashKey")) {
-        if (!running) printLine("%016llx", static_cast<unsigned long long>(e.position.hashKey));
+        if (!running) printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
-        if (!running) {
-            char fen[FenBufferSize];
-            writeFen(e.position, fen);
-            printLine("%s", fen);
-        }
+        if (!running) printFen(e);
     }
     return 1;
 }

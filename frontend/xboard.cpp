@@ -23,15 +23,15 @@
 #include "board/legality.h"
 #include "board/movetext.h"
 #include "book/book.h"
+#include "frontend/commandtext.h"
+#include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
-#include "tools/perft.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 
 constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
 constexpr int MaxLevelWord = 63;
 
-bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 bool is(const char* text, const char* word) { return strcmp(text, word) == 0; }
 
 // The number after the first blank of a command line.
@@ -166,20 +165,14 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "printBoard")) {
         printBoard(e.position);
     } else if (startsWith(line, "eval")) {
-        if (!searchRunning()) printLine("eval = %.2f", lazyEvaluate(e, -MateScore, MateScore) * 0.01);
+        if (!searchRunning()) printEvaluation(e);
     } else if (startsWith(line, "printHashKey")) {
-        printLine("%016llx", static_cast<unsigned long long>(e.position.hashKey));
+        printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
-        char fen[FenBufferSize];
-        if (writeFen(e.position, fen)) printLine("%s", fen);
+        printFen(e);
     } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
         // The diagnostics walk the Engine's board: never under a search.
-        if (!searchRunning()) {
-            int depth = int(clampNumber(numberAfterBlank(line), 0, PerftMaxDepth));
-            if (startsWith(line, "perftd ")) runPerftStats(e, depth);
-            else if (startsWith(line, "perft ")) runPerft(e, depth);
-            else runDivide(e, depth);
-        }
+        if (!searchRunning()) runPerftCommand(e, line);
     }
     // Anything else (result lines with a score, hint, variant, draw, name,
     // rejected, usermove, ...) is ignored.
