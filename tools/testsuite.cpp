@@ -142,9 +142,7 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
         }
         fclose(file);
         double elapsed = double(wallClockMicros() - start);
-        char timeText[32];
-        formatElapsed(elapsed, timeText);
-        printLine("\nTime : %s", timeText);
+        printElapsedLine("\nTime : ", elapsed);
         printLine("\nTotal nodes = %8llu, Speed %d", totals.nodes, ratePerSecond(totals.nodes, elapsed));
         // With no line read the average is shown as 0.
         unsigned average = totals.lines ? totals.depthSum / totals.lines : 0;
