@@ -16,6 +16,7 @@
 #include "book/bookbuilder.h"
 #include "search/engine.h"
 #include "search/reset.h"
+#include "tests/unit/position_support.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ const Move D2D4 = encodeMove(D2, D4, Pawn, 0, 0, DoublePushFlag);
 
 // Resolves a text in a FEN position; 0 when it names no legal move.
 Move resolveIn(const char* fen, const char* text) {
-    auto pos = std::make_unique<Position>();
-    EXPECT_TRUE(readFen(*pos, fen)) << fen;
+    auto pos = positionFromFen(fen);
     MoveEntry moves[MoveListCapacity];
     const int count = generateMoves(*pos, moves, sideToMoveInCheck(*pos));
     const u64 key = pos->hashKey;
