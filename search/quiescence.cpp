@@ -205,8 +205,7 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
     }
 
     if (inCheck && movesSearched == 0) {
-        engine.pvLines[ply].length = 0;
-        engine.pvLines[ply].pairs[0].move = NoMove;
+        clearPv(engine, ply);
         return ply - MateScore;
     }
     return alpha;
