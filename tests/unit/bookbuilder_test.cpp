@@ -16,6 +16,7 @@
 #include "book/bookbuilder.h"
 #include "search/engine.h"
 #include "search/reset.h"
+#include "tests/temp_files.h"
 #include "tests/unit/position_support.h"
 
 namespace {
@@ -69,14 +70,6 @@ protected:
         setStartPosition(*pos);
         for (Move m : moves) makeMove(*pos, m);
         return pos->hashKey;
-    }
-    static std::vector<u8> readAll(const std::string& name) {
-        std::vector<u8> bytes;
-        FILE* f = fopen(name.c_str(), "rb");
-        if (!f) return bytes;
-        for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(static_cast<u8>(c));
-        fclose(f);
-        return bytes;
     }
 
     static Engine* engine_;
