@@ -26,21 +26,6 @@ constexpr int MaxHashMb = 8192;
 constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
-// Copies the next blank-separated word of *cursor (at most MaxValueLength
-// characters, the rest of a longer word is skipped) and advances past it.
-// False when no word is left.
-bool nextWord(const char*& cursor, char* word) {
-    while (*cursor == ' ') ++cursor;
-    if (*cursor == '\0') return false;
-    int n = 0;
-    while (*cursor != '\0' && *cursor != ' ') {
-        if (n < MaxValueLength) word[n++] = *cursor;
-        ++cursor;
-    }
-    word[n] = '\0';
-    return true;
-}
-
 }  // namespace
 
 ProtocolHandler* createUciProtocol(Engine& engine, Application& app) { return new UciProtocol(engine, app); }
@@ -173,7 +158,7 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
-    while (nextWord(cursor, word)) {
+    while (nextWord(cursor, word, sizeof word, false)) {  // blank-separated words
         if (startsWith(word, "ponder")) {
             a.ponderRequested = 1;
             continue;
@@ -187,7 +172,7 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
                              strcmp(word, "movestogo") == 0 || strcmp(word, "depth") == 0 ||
                              strcmp(word, "nodes") == 0;
         if (!keyword) continue;  // searchmoves and its moves, mate, ...
-        if (!nextWord(cursor, value)) break;
+        if (!nextWord(cursor, value, sizeof value, false)) break;
         i64 n = readNumber(value);
         if (word[0] == 'w' || word[0] == 'b') {
             int colour = word[0] == 'w' ? White : Black;

@@ -53,18 +53,6 @@ bool looksLikeMove(const char* line) {
            line[2] <= 'h' && line[3] >= '1' && line[3] <= '8';
 }
 
-// Next blank-separated word, cut to `capacity` - 1 characters.
-bool nextWord(const char*& cursor, char* word, int capacity) {
-    while (*cursor == ' ' || *cursor == '\t') ++cursor;
-    if (*cursor == '\0') return false;
-    int n = 0;
-    while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') {
-        if (n < capacity - 1) word[n++] = *cursor;
-        ++cursor;
-    }
-    word[n] = '\0';
-    return true;
-}
 
 }  // namespace
 
@@ -374,8 +362,9 @@ void XboardProtocol::handleLevel(const char* args) {
     Engine& e = *engine;
     char movesWord[32], baseWord[MaxLevelWord + 1], incrementWord[32];
     const char* cursor = args;
-    if (!nextWord(cursor, movesWord, sizeof movesWord) || !nextWord(cursor, baseWord, sizeof baseWord) ||
-        !nextWord(cursor, incrementWord, sizeof incrementWord))
+    // Words separated by blanks or tabs.
+    if (!nextWord(cursor, movesWord, sizeof movesWord, true) || !nextWord(cursor, baseWord, sizeof baseWord, true) ||
+        !nextWord(cursor, incrementWord, sizeof incrementWord, true))
         return;  // a level line needs all three fields
     i32 moves = i32(clampNumber(readNumber(movesWord), 0, 100000));
     i64 minutes, seconds = 0;
