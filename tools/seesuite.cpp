@@ -27,9 +27,7 @@ void runSeeSuite(Application& app, const char* fileName) {
         if (strlen(line) <= 1) continue;
         for (const char* p = line; *p; ++p) {
             if (p[0] != 'b' || p[1] != 'm') continue;
-            size_t n = size_t(p - line);
-            memcpy(position, line, n);
-            position[n] = '\0';
+            copyRange(line, p, position);
             clearTable();
             if (!readFen(engine, position)) continue;
             int count = generateMoves(engine.position, list, sideToMoveInCheck(engine.position));

@@ -28,14 +28,6 @@ struct SuiteTotals {
     std::vector<std::string> failures;
 };
 
-// Copies text[begin, end) into out (SuiteLineSize bytes), cut to fit.
-void copyRange(const char* begin, const char* end, char* out) {
-    size_t n = size_t(end - begin);
-    if (n > size_t(SuiteLineSize - 1)) n = SuiteLineSize - 1;
-    memcpy(out, begin, n);
-    out[n] = '\0';
-}
-
 // Searches one position of a line and reports the outcome; failures are kept
 // with the line as it was read.
 void testPosition(Engine& engine, const char* position, const char* expected, const char* id, bool avoid,
