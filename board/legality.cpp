@@ -12,7 +12,7 @@ constexpr Move PawnOnlyBits = DoublePushFlag | EnPassantFlag | Move(7) << MovePr
 constexpr Move UnusedBits = 0xff000000u;
 
 bool castlingPossible(const Position& pos, Move m) {
-    const int side = pos.sideToMove;
+    const int side = pos.sideToMove, them = pos.opponent;
     const int ksq = pos.castleKingSquare[side];
     if (!(pos.pieces[side][King] & bitOf(ksq)) || moveFrom(m) != ksq) return false;
     const int to = moveTo(m);
@@ -25,7 +25,11 @@ bool castlingPossible(const Position& pos, Move m) {
     if (!(pos.castleRights & Right[side][wing])) return false;
     if (!(pos.pieces[side][Rook] & bitOf(to))) return false;
     if (pos.castlePath[slot] & pos.occupied) return false;
-    return !castlingPathAttacked(pos, side, ksq, wing);
+    const int kingTo = (side == White ? 0 : 56) + (wing ? 2 : 6);
+    Bitboard way = between[ksq][kingTo] | bitOf(ksq) | bitOf(kingTo);
+    while (way)
+        if (isSquareAttacked(pos, popLowest(way), them)) return false;
+    return true;
 }
 
 }  // namespace

@@ -23,14 +23,5 @@ inline bool sideToMoveInCheck(const Position& pos) {
 inline bool moverLeftInCheck(const Position& pos) {
     return isSquareAttacked(pos, pos.kingSquare[pos.opponent], pos.sideToMove);
 }
-// Castling on `wing` (0 kingside, 1 queenside) from ksq: is any square the
-// king crosses, its start and destination included, attacked by the other side?
-inline bool castlingPathAttacked(const Position& pos, int side, int ksq, int wing) {
-    const int kingTo = (side == White ? 0 : 56) + (wing ? 2 : 6);
-    Bitboard way = between[ksq][kingTo] | bitOf(ksq) | bitOf(kingTo);
-    bool attacked = false;
-    while (way && !attacked) attacked = isSquareAttacked(pos, popLowest(way), side ^ 1);
-    return attacked;
-}
 bool isPseudoLegal(const Position& pos, Move m);
 int countLegalMoves(Position& pos);

@@ -139,6 +139,7 @@ int captures(const Position& pos, MoveEntry* list) {
 template <int Us>
 int quiets(const Position& pos, MoveEntry* list) {
     using G = PawnGeometry<Us>;
+    constexpr int Them = Us ^ 1;
     MoveEntry* out = list;
     const Bitboard occ = pos.occupied;
     const Bitboard* own = pos.pieces[Us];
@@ -149,7 +150,11 @@ int quiets(const Position& pos, MoveEntry* list) {
         for (int wing = 0; wing < 2; ++wing) {
             const int slot = castleSlot(Us, wing);
             if (!(pos.castleRights & Rights[wing]) || (pos.castlePath[slot] & occ)) continue;
-            if (!castlingPathAttacked(pos, Us, ksq, wing)) out++->move = encodeMove(ksq, pos.castleRookSquare[slot], King, 0, 0, CastleFlag);
+            const int kingTo = (Us == White ? 0 : 56) + (wing ? 2 : 6);
+            Bitboard way = between[ksq][kingTo] | bitOf(ksq) | bitOf(kingTo);
+            bool attacked = false;
+            while (way && !attacked) attacked = isSquareAttacked(pos, popLowest(way), Them);
+            if (!attacked) out++->move = encodeMove(ksq, pos.castleRookSquare[slot], King, 0, 0, CastleFlag);
         }
     }
 
