@@ -23,9 +23,8 @@ namespace {
 // Indexed by remaining plies; only 1..3 are reachable by the rules below.
 constexpr int FutilityMargin[8] = {0, 100, 200, 300, 975, 975, 975, 975};
 constexpr int RazorMargin[8] = {0, 200, 400, 600, 975, 975, 975, 975};
-// Razoring and the static null move need a beta this far from a mate score
-// (centipawns).
-constexpr int PruningBetaLimit = 31743;
+// Razoring and the static null move need a beta that is no mate score.
+constexpr int PruningBetaLimit = MateThreshold - 1;
 
 // Pawns of the side to move standing on their seventh rank.
 inline bool pawnOnSeventh(const Position& pos) {
