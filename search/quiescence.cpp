@@ -76,6 +76,22 @@ Bitboard pieceMoves(int piece, int from, Bitboard occ) {
     }
 }
 
+// Non-capturing moves of `pieces` (all of type Piece) onto `targets`, the
+// empty squares from which that piece type attacks the enemy king.
+template <int Piece>
+int addDirectChecks(MoveEntry* list, int n, Bitboard pieces, Bitboard occ, Bitboard targets) {
+    while (pieces) {
+        int from = popLowest(pieces);
+        Bitboard attacks;
+        if constexpr (Piece == Knight) attacks = knightAttacks[from];
+        else if constexpr (Piece == Bishop) attacks = bishopAttacks(from, occ);
+        else if constexpr (Piece == Rook) attacks = rookAttacks(from, occ);
+        else attacks = queenAttacks(from, occ);
+        n = addMoves(list, n, from, Piece, attacks & targets);
+    }
+    return n;
+}
+
 }  // namespace
 
 int generateQuietChecks(const Position& pos, MoveEntry* list) {
@@ -110,16 +126,11 @@ int generateQuietChecks(const Position& pos, MoveEntry* list) {
     // Direct checks by every other piece.
     const Bitboard diagonalFromKing = bishopAttacks(k, occ);
     const Bitboard straightFromKing = rookAttacks(k, occ);
-    // Indexed by piece type: the squares from which that piece attacks the king.
-    const Bitboard checkSquares[King] = {0, 0, knightAttacks[k], diagonalFromKing, straightFromKing,
-                                         diagonalFromKing | straightFromKing};
-    for (int piece = Knight; piece <= Queen; ++piece) {
-        Bitboard pieces = pos.pieces[us][piece] & ~discoverers;
-        while (pieces) {
-            int from = popLowest(pieces);
-            n = addMoves(list, n, from, piece, pieceMoves(piece, from, occ) & empty & checkSquares[piece]);
-        }
-    }
+    const Bitboard* own = pos.pieces[us];
+    n = addDirectChecks<Knight>(list, n, own[Knight] & ~discoverers, occ, empty & knightAttacks[k]);
+    n = addDirectChecks<Bishop>(list, n, own[Bishop] & ~discoverers, occ, empty & diagonalFromKing);
+    n = addDirectChecks<Rook>(list, n, own[Rook] & ~discoverers, occ, empty & straightFromKing);
+    n = addDirectChecks<Queen>(list, n, own[Queen] & ~discoverers, occ, empty & (diagonalFromKing | straightFromKing));
     // Squares from which a pawn of ours attacks the king.
     n = addPawnPushes(list, n, pos, pos.pieces[us][Pawn] & ~discoverers, pawnAttacks[them][k]);
     return n;
