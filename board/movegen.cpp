@@ -29,6 +29,35 @@ inline void addPromotions(MoveEntry*& out, int from, int to, int captured) {
     out++->move = base | Move(Bishop) << MovePromotionShift;
 }
 
+// Non-capturing pawn moves onto `targets`, each from `Steps` squares behind
+// (1: single push, 2: double push). No target may lie on the last rank.
+template <int Us, int Steps>
+inline void addPushes(MoveEntry*& out, Bitboard targets) {
+    constexpr int Back = Steps * PawnGeometry<Us>::Forward;
+    constexpr Move Flags = Steps == 2 ? DoublePushFlag : 0;
+    while (targets) {
+        int to = popLowest(targets);
+        out++->move = Move(to - Back) | Move(to) << MoveToShift | PawnPiece | Flags;
+    }
+}
+
+// Non-capturing promotions onto `targets` (all on the last rank).
+template <int Us>
+inline void addPushPromotions(MoveEntry*& out, Bitboard targets) {
+    while (targets) {
+        int to = popLowest(targets);
+        addPromotions(out, to - PawnGeometry<Us>::Forward, to, 0);
+    }
+}
+
+// Captures of the piece on `target` by every piece in `takers` (no pawns).
+inline void addCapturesOn(const Position& pos, MoveEntry*& out, Bitboard takers, int target, int captured) {
+    while (takers) {
+        int from = popLowest(takers);
+        out++->move = encodeMove(from, target, pos.board[from], captured);
+    }
+}
+
 // Moves of one piece type onto `targets`, captured taken from the board.
 template <int Piece>
 inline void addPieceMoves(const Position& pos, MoveEntry*& out, Bitboard pieces, Bitboard targets) {
@@ -61,6 +90,16 @@ inline int enPassantTarget(const Position& pos) {
     return target;
 }
 
+// En passant captures onto `target` by our `pawns`.
+template <int Us>
+inline void addEnPassant(MoveEntry*& out, int target, Bitboard pawns) {
+    Bitboard takers = pawnAttacks[Us ^ 1][target] & pawns;
+    while (takers) {
+        int from = popLowest(takers);
+        out++->move = encodeMove(from, target, Pawn, Pawn, 0, EnPassantFlag);
+    }
+}
+
 template <int Us>
 int captures(const Position& pos, MoveEntry* list) {
     using G = PawnGeometry<Us>;
@@ -76,18 +115,14 @@ int captures(const Position& pos, MoveEntry* list) {
     addPieceMoves<King>(pos, out, own[King], enemy);
 
     const Bitboard pawns = own[Pawn];
-    Bitboard t = G::advance(pawns & G::SeventhRank) & ~pos.occupied;
-    while (t) {
-        int to = popLowest(t);
-        addPromotions(out, to - G::Forward, to, 0);
-    }
+    addPushPromotions<Us>(out, G::advance(pawns & G::SeventhRank) & ~pos.occupied);
     // White takes towards the a-file first (+7), Black towards the h-file (-7).
     constexpr int FirstStep = Us == White ? 7 : -7;
     constexpr int SecondStep = Us == White ? 9 : -9;
     const Bitboard first = (Us == White ? (pawns << 7) & ~FileH : (pawns >> 7) & ~FileA) & enemy;
     const Bitboard second = (Us == White ? (pawns << 9) & ~FileA : (pawns >> 9) & ~FileH) & enemy;
     for (int pass = 0; pass < 2; ++pass) {
-        t = pass == 0 ? first : second;
+        Bitboard t = pass == 0 ? first : second;
         const int step = pass == 0 ? FirstStep : SecondStep;
         while (t) {
             int to = popLowest(t);
@@ -97,13 +132,7 @@ int captures(const Position& pos, MoveEntry* list) {
         }
     }
     int target = enPassantTarget<Us>(pos);
-    if (target >= 0) {
-        Bitboard takers = pawnAttacks[Them][target] & pawns;
-        while (takers) {
-            int from = popLowest(takers);
-            out++->move = encodeMove(from, target, Pawn, Pawn, 0, EnPassantFlag);
-        }
-    }
+    if (target >= 0) addEnPassant<Us>(out, target, pawns);
     return int(out - list);
 }
 
@@ -137,16 +166,8 @@ int quiets(const Position& pos, MoveEntry* list) {
     addPieceMoves<King>(pos, out, own[King], empty);
 
     const Bitboard single = G::advance(own[Pawn]) & empty;
-    Bitboard t = single & ~G::LastRank;
-    while (t) {
-        int to = popLowest(t);
-        out++->move = Move(to - G::Forward) | Move(to) << MoveToShift | PawnPiece;
-    }
-    t = G::advance(single & G::advance(G::SecondRank)) & empty;
-    while (t) {
-        int to = popLowest(t);
-        out++->move = Move(to - 2 * G::Forward) | Move(to) << MoveToShift | PawnPiece | DoublePushFlag;
-    }
+    addPushes<Us, 1>(out, single & ~G::LastRank);
+    addPushes<Us, 2>(out, G::advance(single & G::advance(G::SecondRank)) & empty);
     return int(out - list);
 }
 
@@ -180,21 +201,9 @@ int evasions(const Position& pos, MoveEntry* list) {
     if (checker >= Bishop && checker <= Queen && !(kingAttacks[ksq] & bitOf(c))) {
         const Bitboard block = between[c][ksq];
         const Bitboard single = G::advance(own[Pawn]) & ~occ;
-        Bitboard t = single & block & ~G::LastRank;
-        while (t) {
-            int to = popLowest(t);
-            out++->move = Move(to - G::Forward) | Move(to) << MoveToShift | PawnPiece;
-        }
-        t = single & block & G::LastRank;
-        while (t) {
-            int to = popLowest(t);
-            addPromotions(out, to - G::Forward, to, 0);
-        }
-        t = G::advance(single & G::advance(G::SecondRank)) & ~occ & block;
-        while (t) {
-            int to = popLowest(t);
-            out++->move = Move(to - 2 * G::Forward) | Move(to) << MoveToShift | PawnPiece | DoublePushFlag;
-        }
+        addPushes<Us, 1>(out, single & block & ~G::LastRank);
+        addPushPromotions<Us>(out, single & block & G::LastRank);
+        addPushes<Us, 2>(out, G::advance(single & G::advance(G::SecondRank)) & ~occ & block);
         addPieceMoves<Knight>(pos, out, own[Knight], block);
         addPieceMoves<Bishop>(pos, out, own[Bishop], block);
         addPieceMoves<Rook>(pos, out, own[Rook], block);
@@ -209,25 +218,10 @@ int evasions(const Position& pos, MoveEntry* list) {
         else out++->move = encodeMove(from, c, Pawn, checker);
     }
     const int target = enPassantTarget<Us>(pos);
-    if (target >= 0 && target - G::Forward == c) {
-        takers = pawnAttacks[Them][target] & own[Pawn];
-        while (takers) {
-            int from = popLowest(takers);
-            out++->move = encodeMove(from, target, Pawn, Pawn, 0, EnPassantFlag);
-        }
-    }
-    takers = knightAttacks[c] & own[Knight];
-    while (takers) out++->move = encodeMove(popLowest(takers), c, Knight, checker);
-    takers = bishopAttacks(c, occ) & (own[Bishop] | own[Queen]);
-    while (takers) {
-        int from = popLowest(takers);
-        out++->move = encodeMove(from, c, pos.board[from], checker);
-    }
-    takers = rookAttacks(c, occ) & (own[Rook] | own[Queen]);
-    while (takers) {
-        int from = popLowest(takers);
-        out++->move = encodeMove(from, c, pos.board[from], checker);
-    }
+    if (target >= 0 && target - G::Forward == c) addEnPassant<Us>(out, target, own[Pawn]);
+    addCapturesOn(pos, out, knightAttacks[c] & own[Knight], c, checker);
+    addCapturesOn(pos, out, bishopAttacks(c, occ) & (own[Bishop] | own[Queen]), c, checker);
+    addCapturesOn(pos, out, rookAttacks(c, occ) & (own[Rook] | own[Queen]), c, checker);
     return int(out - list);
 }
 

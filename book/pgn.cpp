@@ -45,8 +45,7 @@ void PgnReader::appendToken(char c) {
 void PgnReader::startTag() {
     state_ = InTag;
     inQuotes_ = false;
-    tokenLength_ = 0;
-    token_[0] = '\0';
+    clearToken();
     tagName_[0] = '\0';
 }
 
@@ -55,6 +54,22 @@ void PgnReader::openNested(int nestedState) {
     savedExpect_ = expect_;
     nesting_ = 1;
     state_ = nestedState;
+}
+
+void PgnReader::clearToken() {
+    tokenLength_ = 0;
+    token_[0] = '\0';
+}
+
+// Inside a comment or variation: only its own brackets count, and the
+// closing one of the outermost pair returns to where it was opened.
+void PgnReader::feedNested(char c, char open, char close) {
+    if (c == open) {
+        ++nesting_;
+    } else if (c == close && --nesting_ == 0) {
+        state_ = savedState_;
+        expect_ = savedExpect_;
+    }
 }
 
 void PgnReader::feed(char c) {
@@ -77,8 +92,7 @@ void PgnReader::feed(char c) {
         if (c == '"') {
             if (!inQuotes_) {
                 inQuotes_ = true;
-                tokenLength_ = 0;
-                token_[0] = '\0';
+                clearToken();
             } else {
                 copyBounded(tagValue_, sizeof tagValue_, token_);
                 if (strcmp(tagName_, "Result") == 0) {
@@ -90,40 +104,27 @@ void PgnReader::feed(char c) {
                         ++gameDraws_;
                 }
                 inQuotes_ = false;
-                tokenLength_ = 0;
-                token_[0] = '\0';
+                clearToken();
             }
         } else if (c == ']' && !inQuotes_) {
             // A "]" inside a quoted value (a site such as "Zurich [Huebner,R]")
             // belongs to the value and does not close the tag.
             state_ = BetweenTokens;
-            tokenLength_ = 0;
-            token_[0] = '\0';
+            clearToken();
         } else if (c == ' ' && !inQuotes_) {
             copyBounded(tagName_, sizeof tagName_, token_);
-            tokenLength_ = 0;
-            token_[0] = '\0';
+            clearToken();
         } else {
             appendToken(c);
         }
         break;
 
     case InVariation:
-        if (c == '(') {
-            ++nesting_;
-        } else if (c == ')' && --nesting_ == 0) {
-            state_ = savedState_;
-            expect_ = savedExpect_;
-        }
+        feedNested(c, '(', ')');
         break;
 
     case InComment:
-        if (c == '{') {
-            ++nesting_;
-        } else if (c == '}' && --nesting_ == 0) {
-            state_ = savedState_;
-            expect_ = savedExpect_;
-        }
+        feedNested(c, '{', '}');
         break;
 
     case InMovetext:
@@ -131,8 +132,7 @@ void PgnReader::feed(char c) {
             if (expect_ == BlackMove) blackAfterGlyph_ = true;
             expect_ = GlyphRest;
         } else if (c == '.') {
-            tokenLength_ = 0;
-            token_[0] = '\0';
+            clearToken();
             if (expect_ == MoveNumber) expect_ = blackAfterGlyph_ ? BlackMove : WhiteMove;
         } else if (c == '{') {
             openNested(InComment);
@@ -167,8 +167,7 @@ void PgnReader::endToken() {
         expect_ = MoveNumber;
         break;
     }
-    tokenLength_ = 0;
-    token_[0] = '\0';
+    clearToken();
 }
 
 void PgnReader::takeMove() {

@@ -41,6 +41,8 @@ private:
     void feed(char c);
     void startTag();
     void openNested(int nestedState);
+    void feedNested(char c, char open, char close);
+    void clearToken();
     void endToken();
     void takeMove();
     void dropGame();

@@ -76,16 +76,7 @@ i32 pieceSquareEg[ColourCount][PieceTypeCount][SquareCount] = {{
         -16,   0,   2,   2,   2,   2,   0, -16,
         -40, -16,  -8,  -8,  -8,  -8, -16, -40,
     },
-    {   // bishop: the knight's values
-        -40, -16,  -8,  -8,  -8,  -8, -16, -40,
-        -16,   0,   2,   2,   2,   2,   0, -16,
-         -8,   2,   2,   4,   4,   2,   2,  -8,
-         -8,   2,   4,   8,   8,   4,   2,  -8,
-         -8,   2,   4,   8,   8,   4,   2,  -8,
-         -8,   2,   2,   4,   4,   2,   2,  -8,
-        -16,   0,   2,   2,   2,   2,   0, -16,
-        -40, -16,  -8,  -8,  -8,  -8, -16, -40,
-    },
+    {},  // bishop: the knight's values, copied at start-up
     {},  // rook
     {   // queen
         -32, -16,  -2,  -2,  -2,  -2, -16, -32,
@@ -153,6 +144,7 @@ const i32 kingCloseness[8] = {0, 0, 25, 20, 15, 10, 5, 0};
 // clang-format on
 
 void initEvaluationTables() {
+    for (int s = 0; s < SquareCount; ++s) pieceSquareEg[Black][Bishop][s] = pieceSquareEg[Black][Knight][s];
     for (int piece = 0; piece < PieceTypeCount; ++piece)
         for (int s = 0; s < SquareCount; ++s) {
             pieceSquareMg[White][piece][s] = pieceSquareMg[Black][piece][s ^ 56];

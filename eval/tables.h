@@ -5,9 +5,10 @@
 
 #include "board/bitboard.h"
 
-// Square values by colour, piece type and square. Black's half is constant;
-// White's half is Black's mirrored vertically (White[s] = Black[s ^ 56]) and
-// is filled in by initEvaluationTables().
+// Square values by colour, piece type and square. Black's half is written in
+// the source, except the bishop's endgame values, which are the knight's;
+// White's half is Black's mirrored vertically (White[s] = Black[s ^ 56]). Both
+// are completed by initEvaluationTables().
 extern i32 pieceSquareMg[ColourCount][PieceTypeCount][SquareCount];
 extern i32 pieceSquareEg[ColourCount][PieceTypeCount][SquareCount];
 

@@ -7,12 +7,7 @@
 #include "frontend/xboard.h"
 #include "search/engine.h"
 
-void ConsoleProtocol::attach() {
-    listener.engine = engine;
-    listener.owner = this;
-    listener.app = app;
-    engine->listener = &listener;
-}
+void ConsoleProtocol::attach() { attachListener(listener); }
 
 int ConsoleProtocol::handleCommand(const char* line) {
     bool uci = strcmp(line, "uci") == 0;

@@ -27,3 +27,9 @@ void formatElapsed(double micros, char* out) {
     ms -= seconds * 1000;
     sprintf(out, "%02u:%02u:%02u.%03u", hours, minutes, seconds, ms);
 }
+
+void printElapsedLine(const char* label, double micros) {
+    char text[32];
+    formatElapsed(micros, text);
+    printLine("%s%s", label, text);
+}

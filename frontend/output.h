@@ -5,3 +5,5 @@
 void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Microseconds to "hh:mm:ss.mmm".
 void formatElapsed(double micros, char* out);
+// One line: `label` followed by the formatted elapsed time.
+void printElapsedLine(const char* label, double micros);

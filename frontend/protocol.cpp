@@ -6,6 +6,13 @@
 #include "frontend/application.h"
 #include "search/engine.h"
 
+void ProtocolHandler::attachListener(SearchListener& listener) {
+    listener.engine = engine;
+    listener.owner = this;
+    listener.app = app;
+    engine->listener = &listener;
+}
+
 void readPendingInput(SearchListener& listener) {
     Application& app = *listener.app;
     char* buffer = app.inputBuffer;

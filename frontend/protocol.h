@@ -15,6 +15,10 @@ public:
     Engine* engine;
     Application* app;
     void* reserved = nullptr;
+
+protected:
+    // Makes `listener` the Engine's, reporting to this handler.
+    void attachListener(SearchListener& listener);
 };
 
 // Reads one line into the Application's input buffer and hands it to the

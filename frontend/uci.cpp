@@ -7,17 +7,17 @@
 #include "board/movetext.h"
 #include "book/book.h"
 #include "frontend/application.h"
+#include "frontend/commandtext.h"
+#include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
-#include "tools/perft.h"
 
 namespace {
 
@@ -26,33 +26,11 @@ constexpr int MaxHashMb = 8192;
 constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
-bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
-// Copies the next blank-separated word of *cursor (at most MaxValueLength
-// characters, the rest of a longer word is skipped) and advances past it.
-// False when no word is left.
-bool nextWord(const char*& cursor, char* word) {
-    while (*cursor == ' ') ++cursor;
-    if (*cursor == '\0') return false;
-    int n = 0;
-    while (*cursor != '\0' && *cursor != ' ') {
-        if (n < MaxValueLength) word[n++] = *cursor;
-        ++cursor;
-    }
-    word[n] = '\0';
-    return true;
-}
-
 }  // namespace
 
 ProtocolHandler* createUciProtocol(Engine& engine, Application& app) { return new UciProtocol(engine, app); }
 
-void UciProtocol::attach() {
-    listener.engine = engine;
-    listener.owner = this;
-    listener.app = app;
-    engine->listener = &listener;
-}
+void UciProtocol::attach() { attachListener(listener); }
 
 void UciProtocol::answer(const char* line) {
     if (waitInfinite || waitPonder) {
@@ -131,13 +109,7 @@ int UciProtocol::handleCommand(const char* text) {
             releaseHeld();
         }
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
-        const char* blank = strchr(line, ' ');
-        if (!running && blank) {
-            i64 depth = clampNumber(readNumber(blank + 1), 0, PerftMaxDepth);
-            if (startsWith(line, "perftd")) runPerftStats(e, int(depth));
-            else if (startsWith(line, "perft")) runPerft(e, int(depth));
-            else runDivide(e, int(depth));
-        }
+        if (!running) runPerftCommand(e, line);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
@@ -145,15 +117,11 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (startsWith(line, "printBoard")) {
         if (!running) printBoard(e.position);
     } else if (startsWith(line, "eval")) {
-        if (!running) printLine("eval = %.2f", lazyEvaluate(e, -MateScore, MateScore) * 0.01);
+        if (!running) printEvaluation(e);
     } else if (startsWith(line, "printHashKey")) {
-        if (!running) printLine("%016llx", static_cast<unsigned long long>(e.position.hashKey));
+        if (!running) printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
-        if (!running) {
-            char fen[FenBufferSize];
-            writeFen(e.position, fen);
-            printLine("%s", fen);
-        }
+        if (!running) printFen(e);
     }
     return 1;
 }
@@ -190,7 +158,7 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
-    while (nextWord(cursor, word)) {
+    while (nextWord(cursor, word, sizeof word, false)) {  // blank-separated words
         if (startsWith(word, "ponder")) {
             a.ponderRequested = 1;
             continue;
@@ -204,7 +172,7 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
                              strcmp(word, "movestogo") == 0 || strcmp(word, "depth") == 0 ||
                              strcmp(word, "nodes") == 0;
         if (!keyword) continue;  // searchmoves and its moves, mate, ...
-        if (!nextWord(cursor, value)) break;
+        if (!nextWord(cursor, value, sizeof value, false)) break;
         i64 n = readNumber(value);
         if (word[0] == 'w' || word[0] == 'b') {
             int colour = word[0] == 'w' ? White : Black;

@@ -23,15 +23,15 @@
 #include "board/legality.h"
 #include "board/movetext.h"
 #include "book/book.h"
+#include "frontend/commandtext.h"
+#include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
-#include "tools/perft.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 
 constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
 constexpr int MaxLevelWord = 63;
 
-bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 bool is(const char* text, const char* word) { return strcmp(text, word) == 0; }
 
 // The number after the first blank of a command line.
@@ -54,29 +53,12 @@ bool looksLikeMove(const char* line) {
            line[2] <= 'h' && line[3] >= '1' && line[3] <= '8';
 }
 
-// Next blank-separated word, cut to `capacity` - 1 characters.
-bool nextWord(const char*& cursor, char* word, int capacity) {
-    while (*cursor == ' ' || *cursor == '\t') ++cursor;
-    if (*cursor == '\0') return false;
-    int n = 0;
-    while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') {
-        if (n < capacity - 1) word[n++] = *cursor;
-        ++cursor;
-    }
-    word[n] = '\0';
-    return true;
-}
 
 }  // namespace
 
 ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return new XboardProtocol(engine, app); }
 
-void XboardProtocol::attach() {
-    listener.engine = engine;
-    listener.owner = this;
-    listener.app = app;
-    engine->listener = &listener;
-}
+void XboardProtocol::attach() { attachListener(listener); }
 
 bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
 
@@ -171,20 +153,14 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "printBoard")) {
         printBoard(e.position);
     } else if (startsWith(line, "eval")) {
-        if (!searchRunning()) printLine("eval = %.2f", lazyEvaluate(e, -MateScore, MateScore) * 0.01);
+        if (!searchRunning()) printEvaluation(e);
     } else if (startsWith(line, "printHashKey")) {
-        printLine("%016llx", static_cast<unsigned long long>(e.position.hashKey));
+        printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
-        char fen[FenBufferSize];
-        if (writeFen(e.position, fen)) printLine("%s", fen);
+        printFen(e);
     } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
         // The diagnostics walk the Engine's board: never under a search.
-        if (!searchRunning()) {
-            int depth = int(clampNumber(numberAfterBlank(line), 0, PerftMaxDepth));
-            if (startsWith(line, "perftd ")) runPerftStats(e, depth);
-            else if (startsWith(line, "perft ")) runPerft(e, depth);
-            else runDivide(e, depth);
-        }
+        if (!searchRunning()) runPerftCommand(e, line);
     }
     // Anything else (result lines with a score, hint, variant, draw, name,
     // rejected, usermove, ...) is ignored.
@@ -386,8 +362,9 @@ void XboardProtocol::handleLevel(const char* args) {
     Engine& e = *engine;
     char movesWord[32], baseWord[MaxLevelWord + 1], incrementWord[32];
     const char* cursor = args;
-    if (!nextWord(cursor, movesWord, sizeof movesWord) || !nextWord(cursor, baseWord, sizeof baseWord) ||
-        !nextWord(cursor, incrementWord, sizeof incrementWord))
+    // Words separated by blanks or tabs.
+    if (!nextWord(cursor, movesWord, sizeof movesWord, true) || !nextWord(cursor, baseWord, sizeof baseWord, true) ||
+        !nextWord(cursor, incrementWord, sizeof incrementWord, true))
         return;  // a level line needs all three fields
     i32 moves = i32(clampNumber(readNumber(movesWord), 0, 100000));
     i64 minutes, seconds = 0;

@@ -39,8 +39,53 @@ inline i32 captureScore(Move m) {
 
 inline bool isCaptureOrQueening(Move m) { return moveCaptured(m) != Empty || movePromotion(m) == Queen; }
 
-inline i32 historyScore(const Engine& engine, Move m) {
-    return engine.historyScores[engine.position.sideToMove][movePiece(m)][moveTo(m)];
+// Quiet moves by history; the base keeps them apart from the unscored
+// (losing-capture) and under-promotion ranges.
+inline i32 quietScore(const Engine& engine, Move m) {
+    return engine.historyScores[engine.position.sideToMove][movePiece(m)][moveTo(m)] + QuietBaseScore;
+}
+
+// The stored move, when it can be played here. Otherwise it is forgotten so
+// that the later steps need not skip it.
+inline bool takeHashMove(MovePicker& p, const Position& pos, Move& move, i32& score) {
+    if (p.hashMove != 0 && isPseudoLegal(pos, p.hashMove)) {
+        move = p.hashMove;
+        score = HashMoveScore;
+        return true;
+    }
+    p.hashMove = 0;
+    return false;
+}
+
+// A killer, unless it is empty, the hash move already tried, or not playable here.
+inline bool takeKiller(const MovePicker& p, const Position& pos, Move killer, i32 killerScore, Move& move,
+                       i32& score) {
+    if (killer == 0 || killer == p.hashMove || !isPseudoLegal(pos, killer)) return false;
+    move = killer;
+    score = killerScore;
+    return true;
+}
+
+// Next entry of list[cursor..count) that was not tried in an earlier step.
+// Killers are 0 in check, where no killer step runs.
+inline bool takeFromList(MovePicker& p, Move& move, i32& score) {
+    while (p.cursor < p.count) {
+        const MoveEntry& entry = p.list[p.cursor++];
+        Move m = entry.move;
+        if (m == p.hashMove || m == p.killer1 || m == p.killer2) continue;
+        move = m;
+        score = entry.score;
+        return true;
+    }
+    return false;
+}
+
+// The postponed losing captures are read from the back of the list down to
+// (not including) badCursor.
+inline void beginLosingCaptures(MovePicker& p) {
+    p.step = StepLosingCaptures;
+    p.cursor = LastListIndex;
+    p.count = p.badCursor;
 }
 
 }  // namespace
@@ -66,7 +111,7 @@ void scoreAndSort(const Engine& engine, MoveEntry* list, int count) {
         else if (movePromotion(m) != Empty)
             list[i].score = -1;
         else
-            list[i].score = historyScore(engine, m) + QuietBaseScore;
+            list[i].score = quietScore(engine, m);
     }
     sortByScore(list, count);
 }
@@ -90,12 +135,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
         switch (p.step) {
         case StepHashMove:
             p.step = StepGenerateCaptures;
-            if (p.hashMove != 0 && isPseudoLegal(pos, p.hashMove)) {
-                move = p.hashMove;
-                score = HashMoveScore;
-                return true;
-            }
-            p.hashMove = 0;
+            if (takeHashMove(p, pos, move, score)) return true;
             break;
 
         case StepGenerateCaptures: {
@@ -139,20 +179,12 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
             p.killer1 = engine.killers[ply][0];
             p.killer2 = engine.killers[ply][1];
             p.step = StepKiller2;
-            if (p.killer1 != 0 && p.killer1 != p.hashMove && isPseudoLegal(pos, p.killer1)) {
-                move = p.killer1;
-                score = Killer1Score;
-                return true;
-            }
+            if (takeKiller(p, pos, p.killer1, Killer1Score, move, score)) return true;
             break;
 
         case StepKiller2:
             p.step = StepGenerateQuiets;
-            if (p.killer2 != 0 && p.killer2 != p.hashMove && isPseudoLegal(pos, p.killer2)) {
-                move = p.killer2;
-                score = Killer2Score;
-                return true;
-            }
+            if (takeKiller(p, pos, p.killer2, Killer2Score, move, score)) return true;
             break;
 
         case StepGenerateQuiets: {
@@ -160,13 +192,11 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
             // Quiet moves must not run into the postponed captures.
             if (p.count + n > p.badCursor + 1) n = p.badCursor + 1 - p.count;
             if (n == 0) {
-                p.step = StepLosingCaptures;
-                p.cursor = LastListIndex;
-                p.count = p.badCursor;
+                beginLosingCaptures(p);
                 break;
             }
             MoveEntry* quiets = p.list + p.count;
-            for (u32 i = 0; i < n; ++i) quiets[i].score = historyScore(engine, quiets[i].move) + QuietBaseScore;
+            for (u32 i = 0; i < n; ++i) quiets[i].score = quietScore(engine, quiets[i].move);
             sortByScore(quiets, int(n));
             p.count += n;
             p.step = StepQuiets;
@@ -174,17 +204,8 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
         }
 
         case StepQuiets:
-            while (p.cursor < p.count) {
-                const MoveEntry& entry = p.list[p.cursor++];
-                Move m = entry.move;
-                if (m == p.hashMove || m == p.killer1 || m == p.killer2) continue;
-                move = m;
-                score = entry.score;
-                return true;
-            }
-            p.step = StepLosingCaptures;
-            p.cursor = LastListIndex;
-            p.count = p.badCursor;
+            if (takeFromList(p, move, score)) return true;
+            beginLosingCaptures(p);
             break;
 
         case StepLosingCaptures:
@@ -200,12 +221,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
 
         case StepEvasionHashMove:
             p.step = StepGenerateEvasions;
-            if (p.hashMove != 0 && isPseudoLegal(pos, p.hashMove)) {
-                move = p.hashMove;
-                score = HashMoveScore;
-                return true;
-            }
-            p.hashMove = 0;
+            if (takeHashMove(p, pos, move, score)) return true;
             break;
 
         case StepGenerateEvasions: {
@@ -225,7 +241,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
                 else if (m == k2)
                     p.list[i].score = Killer2Score;
                 else
-                    p.list[i].score = historyScore(engine, m) + QuietBaseScore;
+                    p.list[i].score = quietScore(engine, m);
             }
             sortByScore(p.list, int(p.count));
             p.cursor = 1;
@@ -239,13 +255,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
         }
 
         case StepEvasions:
-            while (p.cursor < p.count) {
-                const MoveEntry& entry = p.list[p.cursor++];
-                if (entry.move == p.hashMove) continue;
-                move = entry.move;
-                score = entry.score;
-                return true;
-            }
+            if (takeFromList(p, move, score)) return true;
             p.step = StepDone;
             break;
 

@@ -76,6 +76,22 @@ Bitboard pieceMoves(int piece, int from, Bitboard occ) {
     }
 }
 
+// Non-capturing moves of `pieces` (all of type Piece) onto `targets`, the
+// empty squares from which that piece type attacks the enemy king.
+template <int Piece>
+int addDirectChecks(MoveEntry* list, int n, Bitboard pieces, Bitboard occ, Bitboard targets) {
+    while (pieces) {
+        int from = popLowest(pieces);
+        Bitboard attacks;
+        if constexpr (Piece == Knight) attacks = knightAttacks[from];
+        else if constexpr (Piece == Bishop) attacks = bishopAttacks(from, occ);
+        else if constexpr (Piece == Rook) attacks = rookAttacks(from, occ);
+        else attacks = queenAttacks(from, occ);
+        n = addMoves(list, n, from, Piece, attacks & targets);
+    }
+    return n;
+}
+
 }  // namespace
 
 int generateQuietChecks(const Position& pos, MoveEntry* list) {
@@ -110,26 +126,11 @@ int generateQuietChecks(const Position& pos, MoveEntry* list) {
     // Direct checks by every other piece.
     const Bitboard diagonalFromKing = bishopAttacks(k, occ);
     const Bitboard straightFromKing = rookAttacks(k, occ);
-    Bitboard pieces = pos.pieces[us][Knight] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Knight, knightAttacks[from] & empty & knightAttacks[k]);
-    }
-    pieces = pos.pieces[us][Bishop] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Bishop, bishopAttacks(from, occ) & empty & diagonalFromKing);
-    }
-    pieces = pos.pieces[us][Rook] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Rook, rookAttacks(from, occ) & empty & straightFromKing);
-    }
-    pieces = pos.pieces[us][Queen] & ~discoverers;
-    while (pieces) {
-        int from = popLowest(pieces);
-        n = addMoves(list, n, from, Queen, queenAttacks(from, occ) & empty & (diagonalFromKing | straightFromKing));
-    }
+    const Bitboard* own = pos.pieces[us];
+    n = addDirectChecks<Knight>(list, n, own[Knight] & ~discoverers, occ, empty & knightAttacks[k]);
+    n = addDirectChecks<Bishop>(list, n, own[Bishop] & ~discoverers, occ, empty & diagonalFromKing);
+    n = addDirectChecks<Rook>(list, n, own[Rook] & ~discoverers, occ, empty & straightFromKing);
+    n = addDirectChecks<Queen>(list, n, own[Queen] & ~discoverers, occ, empty & (diagonalFromKing | straightFromKing));
     // Squares from which a pawn of ours attacks the king.
     n = addPawnPushes(list, n, pos, pos.pieces[us][Pawn] & ~discoverers, pawnAttacks[them][k]);
     return n;
@@ -162,62 +163,60 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
     picker.count = u32(count);
 
     int movesSearched = 0;
+    int result = 0;
+    // Plays m, when legal, and searches it one ply deeper. True when the node
+    // is finished: `result` is then its value (a beta cutoff, or DrawScore
+    // after a stop). Otherwise alpha and the PV follow the move's score.
+    auto searchMove = [&](Move m, bool givesCheck) {
+        makeMove(pos, m);
+        if (moverLeftInCheck(pos)) {
+            unmakeMove(pos, m);
+            return false;
+        }
+        ++engine.nodes;
+        ++movesSearched;
+        HistoryEntry& child = pos.history[pos.historyCount];
+        child.inCheck = (givesCheck || sideToMoveInCheck(pos)) ? 1 : 0;
+        child.zeroWindow = nodeZeroWindow;
+        int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
+        unmakeMove(pos, m);
+        if (engine.stopCode != StopNone) {
+            result = DrawScore;
+            return true;
+        }
+        if (v > alpha) {
+            if (v >= beta) {
+                result = v;
+                return true;
+            }
+            alpha = v;
+            if (isPv) extendPv(engine, ply, m, v);
+        }
+        return false;
+    };
+
     for (int i = 0; i < count; ++i) {
         const Move m = list[i].move;
         const i32 s = list[i].score;
         if (s == NeverSearched) continue;
         if (!inCheck && s <= DoubtfulScore && see(pos, m) < 0) continue;
-        makeMove(pos, m);
-        if (moverLeftInCheck(pos)) {
-            unmakeMove(pos, m);
-            continue;
-        }
-        ++engine.nodes;
-        ++movesSearched;
-        HistoryEntry& child = pos.history[pos.historyCount];
-        child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
-        child.zeroWindow = nodeZeroWindow;
-        int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
-        unmakeMove(pos, m);
-        if (engine.stopCode != StopNone) return DrawScore;
-        if (v > alpha) {
-            if (v >= beta) return v;
-            alpha = v;
-            if (isPv) extendPv(engine, ply, m, v);
-        }
+        if (searchMove(m, false)) return result;
     }
 
     if (!inCheck && qdepth >= 0) {
+        // Every move of this list gives check by construction.
         count = generateQuietChecks(pos, list);
         scoreAndSort(engine, list, count);
         picker.count = u32(count);
         for (int i = 0; i < count; ++i) {
             const Move m = list[i].move;
             if (see(pos, m) < 0) continue;
-            makeMove(pos, m);
-            if (moverLeftInCheck(pos)) {
-                unmakeMove(pos, m);
-                continue;
-            }
-            ++engine.nodes;
-            ++movesSearched;
-            HistoryEntry& child = pos.history[pos.historyCount];
-            child.inCheck = 1;
-            child.zeroWindow = nodeZeroWindow;
-            int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
-            unmakeMove(pos, m);
-            if (engine.stopCode != StopNone) return DrawScore;
-            if (v > alpha) {
-                if (v >= beta) return v;
-                alpha = v;
-                if (isPv) extendPv(engine, ply, m, v);
-            }
+            if (searchMove(m, true)) return result;
         }
     }
 
     if (inCheck && movesSearched == 0) {
-        engine.pvLines[ply].length = 0;
-        engine.pvLines[ply].pairs[0].move = NoMove;
+        clearPv(engine, ply);
         return ply - MateScore;
     }
     return alpha;

@@ -23,6 +23,8 @@ namespace {
 // Indexed by remaining plies; only 1..3 are reachable by the rules below.
 constexpr int FutilityMargin[8] = {0, 100, 200, 300, 975, 975, 975, 975};
 constexpr int RazorMargin[8] = {0, 200, 400, 600, 975, 975, 975, 975};
+// Razoring and the static null move need a beta that is no mate score.
+constexpr int PruningBetaLimit = MateThreshold - 1;
 
 // Pawns of the side to move standing on their seventh rank.
 inline bool pawnOnSeventh(const Position& pos) {
@@ -45,11 +47,15 @@ inline int childSearch(Engine& e, int alpha, int beta, int newDepth, int ply, bo
 
 }  // namespace
 
-bool nodeIsDrawnOrStopped(Engine& engine, int ply) {
-    Position& pos = engine.position;
+void clearPv(Engine& engine, int ply) {
     PvLine& pv = engine.pvLines[ply];
     pv.length = 0;
     pv.pairs[0].move = NoMove;
+}
+
+bool nodeIsDrawnOrStopped(Engine& engine, int ply) {
+    Position& pos = engine.position;
+    clearPv(engine, ply);
 
     if (engine.stopCode != StopNone) return true;
     if (!pollSearch(engine)) return true;
@@ -115,7 +121,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
 
     if (!inCheck && !isPv) {
         // Razoring: far below beta at low depth, trust a quiescence probe.
-        if (depth <= 15 && hashMove == NoMove && pos.phase[us] != 0 && beta >= -31743 && beta <= 31743 &&
+        if (depth <= 15 && hashMove == NoMove && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
             !pawnOnSeventh(pos)) {
             eval = lazyEvaluate(engine, alpha, beta);
             evalKnown = true;
@@ -127,7 +133,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         }
 
         // Static null move: far above beta at low depth.
-        if (depth <= 15 && nullAllowed && pos.phase[us] != 0 && beta >= -31743 && beta <= 31743 &&
+        if (depth <= 15 && nullAllowed && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
             !pawnOnSeventh(pos)) {
             if (!evalKnown) {
                 eval = lazyEvaluate(engine, alpha, beta);
@@ -169,8 +175,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         HashEntry* entry = probeTable(pos.hashKey);
         hashMove = entry ? entry->move : NoMove;
         // The shallow search left its line here; this node builds its own.
-        engine.pvLines[ply].length = 0;
-        engine.pvLines[ply].pairs[0].move = NoMove;
+        clearPv(engine, ply);
     }
 
     if (engine.stopCode != StopNone) return DrawScore;
@@ -263,7 +268,6 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         storeEntry(pos.hashKey, engine.pvLines[ply].pairs[0].move, alpha, depth, ply, bound);
         return alpha;
     }
-    engine.pvLines[ply].length = 0;
-    engine.pvLines[ply].pairs[0].move = NoMove;
+    clearPv(engine, ply);
     return inCheck ? ply - MateScore : DrawScore;
 }

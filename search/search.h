@@ -19,6 +19,8 @@ bool nodeIsDrawnOrStopped(Engine& engine, int ply);
 // The PvLine of `ply` becomes m (accepted with score v) followed by the line
 // of ply + 1, at most 127 pairs long.
 void extendPv(Engine& engine, int ply, Move m, int v);
+// Empties the PvLine of `ply`.
+void clearPv(Engine& engine, int ply);
 // Quiet (non-capturing, non-promoting) moves of the side to move that give
 // check, directly or by discovery. Appended at `list`; returns the count. The
 // list may hold moves that leave the mover's own king attacked.

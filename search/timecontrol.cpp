@@ -161,6 +161,8 @@ bool pollSearch(Engine& engine) {
 
 void iterationEndRules(Engine& engine, int iteration, int rootOutcome, int rootScore, double elapsed) {
     if (rootOutcome == 1 || rootOutcome == 2) engine.stopCode = StopRequested;
-    if (iteration >= 6 && (rootScore < -31743 || rootScore > 31743)) engine.stopCode = StopRequested;
+    // A mate score found from the sixth iteration on ends the search.
+    if (iteration >= 6 && (rootScore < -(MateThreshold - 1) || rootScore > MateThreshold - 1))
+        engine.stopCode = StopRequested;
     if (iteration >= 2 && elapsed > double(engine.timeLimit) * 0.6) engine.stopCode = StopRequested;
 }

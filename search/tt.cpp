@@ -17,7 +17,7 @@ constexpr u32 LargestTableMegabytes = 32768;
 constexpr u32 BucketSize = 4;
 constexpr u32 AgeShift = 11;
 constexpr u32 AgeMask = 31u << AgeShift;
-constexpr int MaxStoredDepth = 511;  // 9-bit field
+constexpr int MaxStoredDepth = 511;  // quarter plies; a 9-bit field
 
 void* (*tableAllocator)(std::size_t) = std::malloc;
 
@@ -73,6 +73,17 @@ HashEntry* chooseSlot(u64 key, bool& sameOrEmpty) {
         if (entryDepth(e) < entryDepth(*shallowest)) shallowest = &e;
     }
     return oldest != nullptr ? oldest : shallowest;
+}
+
+// Writes an entry for key into the slot chosen for it. A move-less write
+// keeps the move already stored for the same key.
+inline void writeEntry(u64 key, u32 move, u32 info) {
+    bool sameOrEmpty = false;
+    HashEntry* slot = chooseSlot(key, sameOrEmpty);
+    if (sameOrEmpty && move == 0 && slot->key == key) move = slot->move;
+    slot->key = key;
+    slot->move = move;
+    slot->info = info;
 }
 
 }  // namespace
@@ -163,12 +174,7 @@ bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& sco
 
 void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound) {
     if (entries == nullptr) return;
-    bool sameOrEmpty = false;
-    HashEntry* slot = chooseSlot(key, sameOrEmpty);
-    if (sameOrEmpty && move == 0 && slot->key == key) move = slot->move;
-    slot->key = key;
-    slot->move = move;
-    slot->info = packInfo(depth, bound, scoreToTable(score, ply));
+    writeEntry(key, move, packInfo(depth, bound, scoreToTable(score, ply)));
 }
 
 void storeMoveHint(u64 key, u32 move) {
@@ -182,10 +188,6 @@ void storeMoveHint(u64 key, u32 move) {
             if (e->move == move) return;
         }
     }
-    bool sameOrEmpty = false;
-    HashEntry* slot = chooseSlot(key, sameOrEmpty);
-    if (sameOrEmpty && move == 0 && slot->key == key) move = slot->move;
-    slot->key = key;
-    slot->move = move;
-    slot->info = currentAge << AgeShift;
+    // No depth, no bound, no score: only the move and the age.
+    writeEntry(key, move, currentAge << AgeShift);
 }

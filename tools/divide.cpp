@@ -46,9 +46,7 @@ void runDivide(Engine& engine, int depth) {
         total += entry.count;
     }
     printLine("\n     total : %16llu", static_cast<unsigned long long>(total));
-    char time[32];
-    formatElapsed(elapsed, time);
-    printLine("\nTime = %s", time);
+    printElapsedLine("\nTime = ", elapsed);
     printLine("Speed = %d", perftSpeed(total, elapsed));
 
     releaseListStack(state);

@@ -27,8 +27,6 @@ void runEvalSuite(Application& app, const char* fileName) {
     }
     fclose(file);
     double elapsed = double(wallClockMicros() - start);
-    char timeText[32];
-    formatElapsed(elapsed, timeText);
-    printLine("\nTime : %s", timeText);
+    printElapsedLine("\nTime : ", elapsed);
     printLine("Speed : %d eval/s", ratePerSecond(lines, elapsed));
 }

@@ -11,14 +11,14 @@
 #include "search/engine.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "tools/liststack.h"
 #include "tools/suites.h"
 
 void runSeeSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;
     FILE* file = fopen(fileName, "r");
     if (!file) return;
-    delete[] engine.perft.listStack;
-    engine.perft.listStack = new MoveList[MaxPly]();
+    freshListStack(engine.perft);
     MoveEntry* list = engine.perft.listStack[0].entries;
     u64 start = wallClockMicros();
     unsigned long long lines = 0;
@@ -27,9 +27,7 @@ void runSeeSuite(Application& app, const char* fileName) {
         if (strlen(line) <= 1) continue;
         for (const char* p = line; *p; ++p) {
             if (p[0] != 'b' || p[1] != 'm') continue;
-            size_t n = size_t(p - line);
-            memcpy(position, line, n);
-            position[n] = '\0';
+            copyRange(line, p, position);
             clearTable();
             if (!readFen(engine, position)) continue;
             int count = generateMoves(engine.position, list, sideToMoveInCheck(engine.position));
@@ -39,10 +37,7 @@ void runSeeSuite(Application& app, const char* fileName) {
     }
     fclose(file);
     double elapsed = double(wallClockMicros() - start);
-    char timeText[32];
-    formatElapsed(elapsed, timeText);
-    printLine("Time = %s", timeText);
+    printElapsedLine("Time = ", elapsed);
     printLine("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
-    delete[] engine.perft.listStack;
-    engine.perft.listStack = nullptr;
+    releaseListStack(engine.perft);
 }

@@ -32,6 +32,8 @@ bool suiteMoveMatches(const char* expected, const char* san, const char* longTex
 // FEN syntax check of the FEN checker.
 bool checkFenText(const char* text);
 
+// Copies text[begin, end) into out (SuiteLineSize bytes), cut to fit.
+void copyRange(const char* begin, const char* end, char* out);
 // Bytes below 32 and from 128 up become blanks.
 void blankControlCharacters(char* line);
 // Throughput figure of the speed runs: count × 1,000,000 / elapsed µs, kept

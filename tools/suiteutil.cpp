@@ -1,5 +1,14 @@
 #include "tools/suites.h"
 
+#include <cstring>
+
+void copyRange(const char* begin, const char* end, char* out) {
+    size_t n = size_t(end - begin);
+    if (n > size_t(SuiteLineSize - 1)) n = SuiteLineSize - 1;
+    memcpy(out, begin, n);
+    out[n] = '\0';
+}
+
 void blankControlCharacters(char* line) {
     for (unsigned char* p = reinterpret_cast<unsigned char*>(line); *p; ++p)
         if (*p < 32 || *p >= 128) *p = ' ';

@@ -28,14 +28,6 @@ struct SuiteTotals {
     std::vector<std::string> failures;
 };
 
-// Copies text[begin, end) into out (SuiteLineSize bytes), cut to fit.
-void copyRange(const char* begin, const char* end, char* out) {
-    size_t n = size_t(end - begin);
-    if (n > size_t(SuiteLineSize - 1)) n = SuiteLineSize - 1;
-    memcpy(out, begin, n);
-    out[n] = '\0';
-}
-
 // Searches one position of a line and reports the outcome; failures are kept
 // with the line as it was read.
 void testPosition(Engine& engine, const char* position, const char* expected, const char* id, bool avoid,
@@ -142,9 +134,7 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
         }
         fclose(file);
         double elapsed = double(wallClockMicros() - start);
-        char timeText[32];
-        formatElapsed(elapsed, timeText);
-        printLine("\nTime : %s", timeText);
+        printElapsedLine("\nTime : ", elapsed);
         printLine("\nTotal nodes = %8llu, Speed %d", totals.nodes, ratePerSecond(totals.nodes, elapsed));
         // With no line read the average is shown as 0.
         unsigned average = totals.lines ? totals.depthSum / totals.lines : 0;

@@ -111,9 +111,10 @@ class LineProcess:
             return None
 
     def close(self, quit_line="quit", timeout=5.0):
-        """Sends the quit line and returns the exit status (None if it had to be killed)."""
+        """Sends the quit line (if any), closes the child's input and returns
+        the exit status (None if it had to be killed)."""
         try:
-            if self.proc.poll() is None:
+            if quit_line is not None and self.proc.poll() is None:
                 self.send(quit_line)
         except ProcessGone:
             pass
@@ -131,12 +132,16 @@ class LineProcess:
         return "\n".join(f"{d} {t}" for d, t in self.transcript[-count:])
 
 
+def chess_js_installed(referee_dir):
+    return os.path.isdir(os.path.join(referee_dir, "node_modules", "chess.js"))
+
+
 class Referee:
     """The chess.js rules referee: one game at a time."""
 
     def __init__(self, referee_dir, timeout=10.0):
         script = os.path.join(referee_dir, "referee.js")
-        if not os.path.isdir(os.path.join(referee_dir, "node_modules", "chess.js")):
+        if not chess_js_installed(referee_dir):
             raise RuntimeError(f"chess.js is not installed in {referee_dir} (run `make referee`)")
         self.timeout = timeout
         self.proc = LineProcess(["node", script], cwd=referee_dir, name="referee")
@@ -168,10 +173,5 @@ class Referee:
         return reply.split()[1:]
 
     def close(self):
-        try:
-            self.proc.proc.stdin.close()
-        except OSError:
-            pass
-        if self.proc.exit_status(5.0) is None:
-            self.proc.proc.kill()
-            self.proc.proc.wait()
+        # referee.js ends at the end of its input.
+        self.proc.close(quit_line=None)

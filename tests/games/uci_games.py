@@ -108,10 +108,10 @@ def go_line_for(side, clocks, ponder=False):
     return line
 
 
-def play_game(args, referee, engine_white, clock_spec, ponder, max_plies, log):
+def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log):
     """One game; returns the result text. Raises GameFailure on a fault of the
     engine under test."""
-    base, inc, per_control = clock_spec
+    base, inc, per_control = clock_setting
     clocks = [Clock(base, inc, per_control), Clock(base, inc, per_control)]  # index 0 White, 1 Black
     engine_side = 0 if engine_white else 1
     options = [("Hash", 16), ("Ponder", "true" if ponder else "false")]
@@ -233,10 +233,10 @@ def main():
         games = games[1:2]
     failures = 0
     started = time.monotonic()
-    for description, engine_white, clock_spec, ponder in games:
+    for description, engine_white, clock_setting, ponder in games:
         print(f"game: {description}", flush=True)
         try:
-            play_game(args, referee, engine_white, clock_spec, ponder, args.max_plies,
+            play_game(args, referee, engine_white, clock_setting, ponder, args.max_plies,
                       lambda text: print(text, flush=True))
         except GameFailure as e:
             failures += 1

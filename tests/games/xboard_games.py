@@ -15,7 +15,7 @@ import shutil
 import sys
 import time
 
-from referee_client import IllegalMove, LineProcess, ProcessGone, Referee
+from referee_client import IllegalMove, LineProcess, ProcessGone, Referee, chess_js_installed
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
@@ -201,7 +201,7 @@ def main():
     if not os.access(args.fairymax, os.X_OK):
         print(f"skipped: fairymax not found at {args.fairymax}")
         return SKIP
-    if shutil.which("node") is None or not os.path.isdir(os.path.join(args.referee_dir, "node_modules", "chess.js")):
+    if shutil.which("node") is None or not chess_js_installed(args.referee_dir):
         print("skipped: the referee needs node and chess.js (make referee)")
         return SKIP
 

@@ -14,6 +14,7 @@
 
 #include "board/move.h"
 #include "tests/integration/child_process.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -26,36 +27,6 @@ bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
-
-std::vector<u8> readAll(const std::string& name) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f) return bytes;
-    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(static_cast<u8>(c));
-    fclose(f);
-    return bytes;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/quorle-openingbook-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~TempDir() {
-        for (const std::string& f : files_) remove(f.c_str());
-        rmdir(path_.c_str());
-    }
-    std::string file(const std::string& name) {
-        files_.push_back(path_ + "/" + name);
-        return files_.back();
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
 
 int runBuild(const std::string& program, const std::string& pgn, const std::string& book, const std::string& depth,
              const std::string& count) {

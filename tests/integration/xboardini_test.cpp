@@ -12,29 +12,9 @@
 
 #include "board/types.h"
 #include "tests/integration/child_process.h"
+#include "tests/temp_files.h"
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/quorle-xboardini-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~TempDir() {
-        for (const std::string& f : files_) remove(f.c_str());
-        rmdir(path_.c_str());
-    }
-    std::string file(const std::string& name) {
-        files_.push_back(path_ + "/" + name);
-        return files_.back();
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
 
 int runBuild(const std::string& pgn, const std::string& book) {
     ChildProcess tool({enginePath(), "-buildbook", pgn, book, "4", "1"});

@@ -16,14 +16,13 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "tests/unit/position_support.h"
 
 namespace boardtest {
 
 inline std::unique_ptr<Position> positionFrom(const char* fen) {
     initAttackTables();
-    auto pos = std::make_unique<Position>();
-    EXPECT_TRUE(readFen(*pos, fen)) << fen;
-    return pos;
+    return positionFromFen(fen);
 }
 
 inline int sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }

@@ -16,6 +16,8 @@
 #include "book/bookbuilder.h"
 #include "search/engine.h"
 #include "search/reset.h"
+#include "tests/temp_files.h"
+#include "tests/unit/position_support.h"
 
 namespace {
 
@@ -69,14 +71,6 @@ protected:
         for (Move m : moves) makeMove(*pos, m);
         return pos->hashKey;
     }
-    static std::vector<u8> readAll(const std::string& name) {
-        std::vector<u8> bytes;
-        FILE* f = fopen(name.c_str(), "rb");
-        if (!f) return bytes;
-        for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(static_cast<u8>(c));
-        fclose(f);
-        return bytes;
-    }
 
     static Engine* engine_;
     std::string dir_;
@@ -91,8 +85,7 @@ const Move D2D4 = encodeMove(D2, D4, Pawn, 0, 0, DoublePushFlag);
 
 // Resolves a text in a FEN position; 0 when it names no legal move.
 Move resolveIn(const char* fen, const char* text) {
-    auto pos = std::make_unique<Position>();
-    EXPECT_TRUE(readFen(*pos, fen)) << fen;
+    auto pos = positionFromFen(fen);
     MoveEntry moves[MoveListCapacity];
     const int count = generateMoves(*pos, moves, sideToMoveInCheck(*pos));
     const u64 key = pos->hashKey;

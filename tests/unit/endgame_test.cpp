@@ -12,12 +12,6 @@
 
 namespace {
 
-struct ValueCase {
-    const char* name;
-    const char* fen;
-    int value;  // side to move's view
-};
-
 TEST(Endgame, FinalValues) {
     const ValueCase cases[] = {
         {"bare kings", "8/8/4k3/8/8/3K4/8/8 w - - 0 1", 0},

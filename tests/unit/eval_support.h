@@ -16,6 +16,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
+#include "tests/unit/position_support.h"
 
 class EvalEnvironment : public ::testing::Environment {
 public:
@@ -29,12 +30,12 @@ public:
 
 inline ::testing::Environment* const evalEnvironment = ::testing::AddGlobalTestEnvironment(new EvalEnvironment);
 
-// A Position is large (its history stacks), so tests keep it on the heap.
-inline std::unique_ptr<Position> positionFromFen(const std::string& fen) {
-    auto pos = std::make_unique<Position>();
-    EXPECT_TRUE(readFen(*pos, fen.c_str())) << fen;
-    return pos;
-}
+// A row of the reference-value tables.
+struct ValueCase {
+    const char* name;
+    const char* fen;
+    int value;  // side to move's view
+};
 
 inline int evaluateFen(const std::string& fen) { return evaluate(*positionFromFen(fen)); }
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-struct ValueCase {
-    const char* name;
-    const char* fen;
-    int value;  // side to move's view
-};
-
 TEST(Evaluate, ReferencePositions) {
     const ValueCase cases[] = {
         {"start, White to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},

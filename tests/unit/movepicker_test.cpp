@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "search/engine.h"
+#include "tests/unit/position_support.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ struct Picked {
     i32 score;
     bool operator==(const Picked&) const = default;
 };
-
-std::string squareText(int sq) { return std::string{char('a' + fileOf(sq)), char('1' + rankOf(sq))}; }
-
-std::string moveText(Move m) {
-    std::string s = squareText(moveFrom(m)) + squareText(moveTo(m));
-    if (movePromotion(m) != Empty) s += " pnbrqk"[movePromotion(m)];
-    return s;
-}
 
 void PrintTo(const Picked& p, std::ostream* os) { *os << moveText(p.move) << ":" << p.score; }
 

@@ -18,6 +18,7 @@
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
+#include "tests/unit/position_support.h"
 
 // The legal move of the position written as from-square, to-square and an
 // optional promotion letter; 0 when there is none.
@@ -37,17 +38,6 @@ inline Move findMove(Position& pos, const char* text) {
         if (legal) return m;
     }
     return NoMove;
-}
-
-inline std::string moveText(Move m) {
-    if (m == NoMove) return "none";
-    std::string s;
-    s += char('a' + fileOf(moveFrom(m)));
-    s += char('1' + rankOf(moveFrom(m)));
-    s += char('a' + fileOf(moveTo(m)));
-    s += char('1' + rankOf(moveTo(m)));
-    if (movePromotion(m)) s += " pnbrqk"[movePromotion(m)];
-    return s;
 }
 
 // Everything the search reports, in order.

@@ -1,0 +1,34 @@
+#include "frontend/debugcommands.h"
+
+#include <cstring>
+
+#include "board/fen.h"
+#include "frontend/commandtext.h"
+#include "frontend/output.h"
+#include "frontend/textnumber.h"
+#include "search/engine.h"
+#include "search/search.h"
+#include "tools/perft.h"
+
+void runPerftCommand(Engine& engine, const char* line) {
+    const char* blank = strchr(line, ' ');
+    if (!blank) return;
+    const int depth = int(clampNumber(readNumber(blank + 1), 0, PerftMaxDepth));
+    if (startsWith(line, "perftd")) runPerftStats(engine, depth);
+    else if (startsWith(line, "perft")) runPerft(engine, depth);
+    else runDivide(engine, depth);
+}
+
+void printEvaluation(Engine& engine) {
+    // Centipawns to pawns.
+    printLine("eval = %.2f", lazyEvaluate(engine, -MateScore, MateScore) * 0.01);
+}
+
+void printHashKey(const Engine& engine) {
+    printLine("%016llx", static_cast<unsigned long long>(engine.position.hashKey));
+}
+
+void printFen(const Engine& engine) {
+    char fen[FenBufferSize];
+    if (writeFen(engine.position, fen)) printLine("%s", fen);
+}

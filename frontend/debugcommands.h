@@ -1,0 +1,15 @@
+// Developer commands that both interpreters accept; each interpreter decides
+// whether they may run while a search is on the stack.
+#pragma once
+
+struct Engine;
+
+// "perft N", "perftd N" (with move statistics) and "divide N" on the Engine's
+// board, the depth clamped to 0..127. A line without a blank runs nothing.
+void runPerftCommand(Engine& engine, const char* line);
+// "eval = 0.05": the static evaluation in pawns, side to move's view.
+void printEvaluation(Engine& engine);
+// The Zobrist key of the Engine's board as 16 hex digits.
+void printHashKey(const Engine& engine);
+// The FEN of the Engine's board.
+void printFen(const Engine& engine);
