@@ -26,6 +26,11 @@ std::size_t rawBytes = 0;           // entries x 16 + 63
 HashEntry* entries = nullptr;       // the aligned view
 u32 entryCount = 0;
 u32 indexMask = 0;                  // entryCount - 4: a bucket's first entry
+// Whether anything was written since the block was last zero-filled. The
+// suites clear the table before every line; a table nobody wrote to (the
+// evaluation and move-generation runs, perft) is already all zeros, and
+// filling 32 MB again per line would be all their run time.
+bool tableDirty = false;
 
 inline HashEntry* bucketOf(u64 key) { return entries + (u32(key) & indexMask); }
 
@@ -84,6 +89,7 @@ inline void writeEntry(u64 key, u32 move, u32 info) {
     slot->key = key;
     slot->move = move;
     slot->info = info;
+    tableDirty = true;
 }
 
 }  // namespace
@@ -123,6 +129,7 @@ bool allocateTable(u32 megabytes) {
             rawBlock = static_cast<unsigned char*>(block);
             rawBytes = std::size_t(bytes);
             std::memset(rawBlock, 0, rawBytes);
+            tableDirty = false;
             std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(rawBlock) + 63) & ~std::uintptr_t(63);
             entries = reinterpret_cast<HashEntry*>(start);
             entryCount = u32(count);
@@ -136,7 +143,8 @@ bool allocateTable(u32 megabytes) {
 
 void clearTable() {
     currentAge = 0;
-    if (rawBlock != nullptr) std::memset(rawBlock, 0, rawBytes);
+    if (rawBlock != nullptr && tableDirty) std::memset(rawBlock, 0, rawBytes);
+    tableDirty = false;
 }
 
 bool tableAllocated() { return entries != nullptr; }

@@ -254,6 +254,13 @@ TEST_F(TableTest, ClearEmptiesAndResetsAge) {
     clearTable();
     EXPECT_EQ(currentAge, 0u);
     EXPECT_EQ(probeTable(bucketKey(1)), nullptr);
+    // Writes after a clear are cleared by the next one too (a clear with
+    // nothing written skips the fill), move hints included.
+    clearTable();
+    storeMoveHint(bucketKey(2), 7);
+    ASSERT_NE(probeTable(bucketKey(2)), nullptr);
+    clearTable();
+    EXPECT_EQ(probeTable(bucketKey(2)), nullptr);
     currentAge = 9;
     ASSERT_TRUE(allocateTable(1));
     EXPECT_EQ(currentAge, 0u);
