@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace {
 constexpr int Timeout = 30000;
 constexpr int BatchCount = 24;
 constexpr int LinesPerBatch = 14;
+
+// The fixed seed of a test, or $QUORLE_FUZZ_SEED to explore other sequences by hand.
+uint64_t seedOr(uint64_t fixed) {
+    const char* text = std::getenv("QUORLE_FUZZ_SEED");
+    return text && *text ? std::strtoull(text, nullptr, 0) : fixed;
+}
 
 // xorshift64*: the same sequence on every platform and library.
 class Rng {
@@ -288,17 +295,23 @@ protected:
 TEST_F(Robustness, UciSurvivesHostileLines) {
     engine.send("uci");
     ASSERT_EQ(engine.waitFor("uciok", Timeout), "uciok");
-    Rng rng(0x51C0FFEEull);
+    Rng rng(seedOr(0x51C0FFEEull));
     for (int batch = 0; batch < BatchCount; ++batch) {
+        int readyAsked = 1;  // every isready is answered, during a search too
         for (int i = 0; i < LinesPerBatch; ++i) {
             std::string line = uciLine(rng);
             if (!harmless(line)) continue;
+            if (line == "isready") ++readyAsked;
             engine.send(line);
+            // A search reads one line per input poll: stop most of them at
+            // once to keep the run short; the rest see the following lines.
+            if (line.compare(0, 2, "go") == 0 && rng.below(4) != 0) engine.send("stop");
         }
         // Ends any search (held infinite and ponder answers included).
         engine.send("stop");
         engine.send("isready");
-        ASSERT_EQ(engine.waitFor("readyok", Timeout), "readyok") << "batch " << batch;
+        for (int k = 0; k < readyAsked; ++k)
+            ASSERT_EQ(engine.waitFor("readyok", Timeout), "readyok") << "batch " << batch;
         engine.send("printFEN");
         const std::string fen = nextLine();
         ASSERT_TRUE(wellFormedFen(fen)) << "batch " << batch << ": " << fen;
@@ -316,8 +329,8 @@ TEST_F(Robustness, XboardSurvivesHostileLines) {
     engine.send("protover 2");
     ASSERT_NE(engine.waitFor("feature", Timeout), "");
     engine.send("st 1");
-    Rng rng(0xB0A2D5EEDull);
-    int ping = 0;
+    Rng rng(seedOr(0xB0A2D5EEDull));
+    int ping = 900000;  // above the numbers the random lines ping with
     for (int batch = 0; batch < BatchCount; ++batch) {
         for (int i = 0; i < LinesPerBatch; ++i) {
             std::string line = xboardLine(rng);
