@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -353,6 +356,126 @@ TEST_F(Robustness, XboardSurvivesHostileLines) {
         engine.send("printFEN");
         ASSERT_EQ(withoutClock(nextLine()), withoutClock(fen)) << "batch " << batch;
         engine.send("st 1");
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.waitExit(Timeout), 1);
+}
+
+// Hostile files for the command-line tools, the book and quorle.ini: long
+// lines, binary bytes, cut records, absurd numbers.
+class HostileFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorle-robustness-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        Rng rng(0xF11E5ull);
+        std::string epd;
+        epd += std::string(Fens[0]) + " bm e4; id \"start\";\n";
+        epd += std::string(Fens[1]) + " ;D1 48 ;D2 2039" + std::string(3000, ';') + "D1 1\n";
+        epd += std::string(Fens[7]) + " am " + std::string(5000, 'Q') + "; id \"" + std::string(5000, 'x') + "\n";
+        epd += binaryLine(rng, 6000) + "\n";
+        epd += cutFen(rng) + " bm Nf3; id \"%s%n\";\n";
+        epd += std::string(Fens[8]) + " bm a1a8 ;D99999999999999999999 1\n";
+        epd += std::string(Fens[12]) + " bm " + "\n";
+        epd += "bm am bm ; ; ;D ;d \"\n";
+        epd += std::string(9000, '8') + " w - - bm e4;\n";
+        write("hostile.epd", epd);
+
+        std::string pgn;
+        pgn += "[Event \"" + std::string(6000, 'e') + "\"]\n[Result \"1-0\"]\n[Result \"1-0\"]\n\n";
+        pgn += "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+        pgn += "[Result \"0-1\"]\n1. " + std::string(3000, '(') + "e4 " + std::string(2000, '{') + " e5\n";
+        pgn += "[Result \"*\"]\n1. e4 $1 $99999999999 e5 2. " + std::string(7000, 'Q') + " Nc6 3. exd8=K O-O-O 0-1\n";
+        pgn += binaryLine(rng, 5000) + "\n";
+        pgn += std::string(200, '[') + std::string(200, ']') + std::string(33, '"') + " 1-0 *\n";
+        pgn += "[Result \"1/2-1/2\"]\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 1/2-1/2\n";
+        write("hostile.pgn", pgn);
+
+        write("garbage.bin", "BOOK" + binaryLine(rng, 3000));
+        // A valid header announcing far more records and moves than follow.
+        write("cut.bin", std::string("BOOK\x01\x00\x00\x00\xff\xff\xff\xff", 12) + std::string(12, '\x00') +
+                             std::string("\xff\xff\xff\x7f", 4) + binaryLine(rng, 100));
+        write("quorle.ini", "[Engine]\nHash=-7\nBook=1\nBookFile=garbage.bin\nUseStrength=99999999999999999999\n"
+                            "StrengthELO=-2147483649\nLogLevel=%s%n%n\n" +
+                                binaryLine(rng, 3000) + "\nBookFile=" + std::string(5000, 'b') + "\n[Engine\nHash=x\n");
+    }
+    void TearDown() override {
+        for (const char* name : {"hostile.epd", "hostile.pgn", "garbage.bin", "cut.bin", "quorle.ini", "out.bin"})
+            unlink(path(name).c_str());
+        rmdir(dir.c_str());
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(path(name), std::ios::binary) << content;
+    }
+    bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+
+    std::string dir;
+};
+
+TEST_F(HostileFiles, ToolsEndNormallyOrRefuse) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool bookWritten;
+    } cases[] = {
+        {{"-perftsuite", "hostile.epd", "2"}, 1, false},
+        {{"-perftsuite", "hostile.epd", "-99999999999999999999"}, 1, false},
+        {{"-testsuite", "hostile.epd", "0.002"}, 1, false},
+        {{"-evalsuite", "hostile.epd"}, 1, false},
+        {{"-checkfensuite", "hostile.epd"}, 1, false},
+        {{"-testsee", "hostile.epd"}, 1, false},
+        {{"-perft", "99999999999999999999", "-fen", "8/8/8/8/8/8/8/9 w - - 0 1"}, 0, false},
+        {{"-buildbook", "hostile.pgn", "out.bin", "8", "1"}, 1, true},
+        {{"-buildbook", "hostile.pgn", "out.bin", "32", "-99999999999999999999"}, 1, true},
+        // Depths beyond the int range once wrapped to small ones and built a book.
+        {{"-buildbook", "hostile.pgn", "out.bin", "4294967297", "1"}, 0, false},
+        {{"-buildbook", "hostile.pgn", "out.bin", "-4294967295", "1"}, 0, false},
+        {{"-buildbook", "hostile.pgn", "out.bin", "99999999999999999999", "1"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        unlink(path("out.bin").c_str());
+        std::vector<std::string> argv{enginePath()};
+        std::string shown;
+        for (const std::string& a : c.args) {
+            const bool file = a == "hostile.epd" || a == "hostile.pgn" || a == "out.bin";
+            argv.push_back(file ? path(a) : a);
+            shown += " " + a;
+        }
+        ChildProcess tool(argv);  // the working directory has no quorle.ini
+        tool.closeInput();
+        tool.readAll(Timeout);
+        EXPECT_EQ(tool.waitExit(Timeout), c.status) << shown;
+        EXPECT_EQ(exists("out.bin"), c.bookWritten) << shown;
+    }
+}
+
+TEST_F(HostileFiles, GarbageIniAndBooksStillPlay) {
+    {
+        // quorle.ini asks for the garbage book: the xboard start-up drops it.
+        ChildProcess engine({enginePath()}, dir);
+        engine.send("xboard");
+        engine.send("protover 2");
+        engine.send("sd 2");
+        engine.send("go");
+        EXPECT_NE(engine.waitFor("move ", Timeout), "");
+        engine.send("ping 7");
+        EXPECT_EQ(engine.waitFor("pong 7", Timeout), "pong 7");
+        engine.send("quit");
+        EXPECT_EQ(engine.waitExit(Timeout), 1);
+    }
+    ChildProcess engine({enginePath()}, dir);
+    engine.send("uci");
+    ASSERT_EQ(engine.waitFor("uciok", Timeout), "uciok");
+    for (const char* book : {"garbage.bin", "cut.bin", "hostile.pgn", "quorle.ini", "."}) {
+        engine.send(std::string("setoption name Book File value ") + book);
+        engine.send("setoption name OwnBook value true");
+        EXPECT_EQ(engine.waitFor("info string book file not found", Timeout), "info string book file not found")
+            << book;
+        engine.send("position startpos moves e2e4");
+        engine.send("go depth 2");
+        EXPECT_NE(engine.waitFor("bestmove ", Timeout), "") << book;
     }
     engine.send("quit");
     EXPECT_EQ(engine.waitExit(Timeout), 1);
