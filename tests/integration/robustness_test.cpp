@@ -63,6 +63,9 @@ const char* const Fens[] = {
     "4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1",  // checkmated
     "7k/8/6QK/8/8/8/8/8 b - - 0 1",     // stalemate
     "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1",  // the side not to move is in check
+    "QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/QQQQQQQQ w - - 0 1",  // 288 moves: refused
+    "pQ1QQpQ1/1Q6/Q6Q/4Q3/Q1Q4Q/Q4Q2/3Q4/1Q4Qp w - - 0 1",  // 16 queens, 238 moves
+    "P3k3/8/8/8/8/8/8/K6p w - - 0 1",   // pawns on their last ranks
 };
 
 const char* const Moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "e8g8", "e1h1", "O-O",
