@@ -127,6 +127,9 @@ bool readFen(Position& pos, const char* text) {
     const char* p = text;
 
     int counter = 0, rank = 7, file = 0;
+    // A colour has at most 16 pieces in any game; more would let the move
+    // generators overflow their lists (16 pieces x 27 moves stay within them).
+    int pieceCount[2] = {0, 0};
     for (;;) {
         if (counter >= 64) {
             if (*p != ' ') return false;
@@ -148,6 +151,7 @@ bool readFen(Position& pos, const char* text) {
             int piece = pieceFromLetter(ch, colour);
             if (piece == Empty) return false;
             if (file >= 8) return false;
+            if (++pieceCount[colour] > MaxPiecesPerColour) return false;
             int sq = makeSquare(file, rank);
             pieceOn[sq] = u8(piece);
             colourAt[sq] = u8(colour);

@@ -40,7 +40,11 @@ struct MoveEntry {
     i32 score;
 };
 
-constexpr int MoveListCapacity = 256;
+// Room for every pseudo-legal move of 16 pieces (the most a FEN may give a
+// colour) at up to 27 moves each: hand-made boards can pass 256 moves.
+constexpr int MaxPiecesPerColour = 16;
+constexpr int MoveListCapacity = 512;
 struct MoveList {
     MoveEntry entries[MoveListCapacity];
 };
+static_assert(MaxPiecesPerColour * 27 <= MoveListCapacity, "a queen moves to at most 27 squares");

@@ -1,5 +1,5 @@
 // Pseudo-legal move generators. Each appends at `list` and returns the count
-// written; callers supply 256-entry lists.
+// written; callers supply MoveListCapacity-entry lists.
 #pragma once
 #include "board/position.h"
 

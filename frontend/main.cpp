@@ -1,4 +1,5 @@
 // Program entry: start-up, the command-line tools, the line loop, shutdown.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +113,10 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-buildbook")) {
         if (argc != 6) return Outcome::LineLoop;
         prepareTool(app, 32);
-        int depth = int(readNumber(argv[4]));
-        int count = int(readNumber(argv[5]));
+        // Clamped to the int range first: a huge depth must stay out of range
+        // (and be refused) rather than wrap to a small one.
+        int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
+        int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
         return buildBook(engine, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;

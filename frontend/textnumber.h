@@ -10,10 +10,11 @@ inline i64 readNumber(const char* text) {
     constexpr i64 Limit = i64(1) << 62;
     i64 n = 0;
     while (*text >= '0' && *text <= '9') {
-        if (n < Limit) n = n * 10 + (*text - '0');
+        const int digit = *text - '0';
+        // Checked before multiplying: n * 10 + digit must stay within Limit.
+        n = n > (Limit - digit) / 10 ? Limit : n * 10 + digit;
         ++text;
     }
-    if (n > Limit) n = Limit;
     return negative ? -n : n;
 }
 

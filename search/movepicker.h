@@ -8,7 +8,7 @@ struct MovePicker {
     i32 step;
     i32 ply;
     u32 cursor;
-    u32 badCursor;   // postponed losing captures are written from 255 downward
+    u32 badCursor;   // postponed losing captures are written from the last entry downward
     u32 hashMove;
     u32 killer1;
     u32 killer2;

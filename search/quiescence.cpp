@@ -54,6 +54,8 @@ int addPawnPushes(MoveEntry* list, int n, const Position& pos, Bitboard pawns, B
     while (pawns) {
         int from = popLowest(pawns);
         int to = from + step;
+        // A FEN may put a pawn on its last rank (or on its own first rank): it has no push.
+        if (to < 0 || to > 63) continue;
         if (!(empty & bitOf(to)) || (bitOf(to) & lastRank)) continue;
         if (allowed & bitOf(to)) list[n++].move = encodeMove(from, to, Pawn);
         if (bitOf(from) & secondRank) {

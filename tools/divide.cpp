@@ -9,7 +9,7 @@
 #include "tools/perft.h"
 
 namespace {
-constexpr int DivideCapacity = 256;
+constexpr int DivideCapacity = MoveListCapacity;  // every root move of any position
 }
 
 void runDivide(Engine& engine, int depth) {

@@ -16,7 +16,7 @@ struct PerftState {
     Engine* engine;
     Position* position;
     MoveList* listStack;         // 128 lists, indexed by remaining depth; owned during a tool run
-    DivideEntry* divideEntries;  // 256 entries; owned during a divide run
+    DivideEntry* divideEntries;  // MoveListCapacity entries; owned during a divide run
     i32 divideCount;
     u64 leafNodes;
     u64 captures, enPassantCaptures, promotions, castles, checks, mates;

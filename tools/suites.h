@@ -27,6 +27,9 @@ struct EpdOperation {
 // Finds the next operation from scan on; returns where scanning goes on
 // (after the identifier's closing quote), or null when there is none.
 const char* nextEpdOperation(const char* scan, EpdOperation& op);
+// The test suite's time per position in microseconds: seconds x 1,000,000
+// truncated, 5 s for a negative or NaN time, saturated at the 32-bit field.
+u32 suiteMoveMicros(float seconds);
 // Whether the move played (its SAN and long text) answers the operation.
 bool suiteMoveMatches(const char* expected, const char* san, const char* longText, bool avoid);
 // FEN syntax check of the FEN checker.

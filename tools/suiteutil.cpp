@@ -1,5 +1,6 @@
 #include "tools/suites.h"
 
+#include <climits>
 #include <cstring>
 
 void copyRange(const char* begin, const char* end, char* out) {
@@ -17,5 +18,7 @@ void blankControlCharacters(char* line) {
 int ratePerSecond(unsigned long long count, double elapsedMicros) {
     if (elapsedMicros <= 0) elapsedMicros = 1;
     double rate = double(count * 1000000ULL) / elapsedMicros;
-    return int(float(rate));
+    const float rounded = float(rate);
+    // Converting a float beyond the int range is undefined: saturate.
+    return rounded >= 2147483648.0f ? INT_MAX : int(rounded);
 }

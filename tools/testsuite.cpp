@@ -107,14 +107,20 @@ bool suiteMoveMatches(const char* expected, const char* san, const char* longTex
     return found != avoid;
 }
 
+u32 suiteMoveMicros(float seconds) {
+    if (!(seconds >= 0)) seconds = 5;  // also NaN
+    const double micros = double(seconds * 1000000.0f);
+    // A float-to-integer conversion out of range is undefined: saturate first.
+    return micros >= 4294967295.0 ? 0xFFFFFFFFu : u32(micros);
+}
+
 int runTestSuite(Application& app, const char* fileName, float seconds) {
     Engine& engine = *app.engine;
-    if (seconds < 0) seconds = 5;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
     app.infiniteSearch = 0;
     engine.timeMode = MoveTimeMode;
-    engine.moveTime = u32(seconds * 1000000.0f);
+    engine.moveTime = suiteMoveMicros(seconds);
 
     FILE* file = fopen(fileName, "r");
     if (file) {

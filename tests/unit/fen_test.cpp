@@ -90,6 +90,12 @@ TEST_F(Fen, AcceptAndRejectTable) {
         {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
         {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 3 1", true, "r3k3/8/8/8/8/8/8/4K2R w Kq - 3 0"},
         {"8/8/8/8/8/8/8/R6R w KQ - 0 1", true, "8/8/8/8/8/8/8/R6R w - - 0 0"},
+        // At most 16 pieces of a colour: 28 queens have 288 moves, more than
+        // a move list held before; 16 of each colour still load.
+        {"QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/QQQQQQQQ w - - 0 1", false, nullptr},
+        {"QQQQQQQQ/QQQQQQQQ/Q7 b", false, nullptr},
+        {"qqqqqqqq/qqqqqqqq/q7/8/8/8/8/K7 b", false, nullptr},
+        {"QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqqqq b", true, "QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqqqq b - - 0 0"},
     };
     for (const FenCase& c : cases) {
         setStartPosition(*pos);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tools/suites.h"
 
 TEST(FenCheck, AcceptsAndRejects) {
@@ -34,4 +36,8 @@ TEST(SpeedRuns, RateDoesNotOverflowOnLongFiles) {
     // 3000 lines in 1.5 s: the product lines x 1,000,000 exceeds 32 bits.
     EXPECT_EQ(ratePerSecond(3000, 1500000.0), 2000);
     EXPECT_EQ(ratePerSecond(10000, 250000.0), 40000);
+    // Beyond the int range (a short file read within a microsecond or two):
+    // saturated rather than an undefined conversion.
+    EXPECT_EQ(ratePerSecond(3000, 1.0), INT_MAX);
+    EXPECT_EQ(ratePerSecond(3000, 0.0), INT_MAX);
 }

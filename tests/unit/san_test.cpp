@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "board/attacks.h"
 #include "board/fen.h"
@@ -93,4 +95,22 @@ TEST(TestSuiteLine, MoveMatchingBySubstring) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(suiteMoveMatches(c.expected, c.san, c.longText, c.avoid), c.matches) << c.expected << " / " << c.san;
+}
+
+TEST(SuiteTime, SecondsBecomeMicrosecondsWithinTheField) {
+    struct Case {
+        float seconds;
+        u32 micros;
+    } cases[] = {
+        {0.0f, 0},
+        {0.5f, 500000},
+        {2.0f, 2000000},
+        {-1.0f, 5000000},                                  // negative: the default 5 s
+        {std::nanf(""), 5000000},                          // atof("nan")
+        {4294.0f, 4294000128u},                            // the float product, truncated
+        {4295.0f, 0xFFFFFFFFu},                            // beyond the 32-bit field: saturated
+        {1e30f, 0xFFFFFFFFu},                              // once an undefined conversion
+        {std::numeric_limits<float>::infinity(), 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(suiteMoveMicros(c.seconds), c.micros) << c.seconds;
 }

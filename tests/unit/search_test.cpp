@@ -282,6 +282,12 @@ TEST(QuietChecks, DiscoveredAndDirectChecks) {
         {"4k3/8/3P4/1N6/8/8/8/K2B4 w - - 0 1", {"b5c7", "d1h5", "d6d7"}},
         // Black to move: rook checks along the file and the rank, a pawn push.
         {"k7/8/8/8/8/3p4/r7/4K3 b - - 0 1", {"a2a1", "a2e2", "d3d2"}},
+        // A FEN may leave pawns on their last rank: they have no push, neither
+        // as direct checkers nor as discoverers.
+        {"P3k3/8/8/8/8/8/8/K7 w - - 0 1", {}},
+        {"k2P3R/8/8/8/8/8/8/K7 w - - 0 1", {}},
+        {"k7/8/8/8/8/8/8/4K2p b - - 0 1", {}},
+        {"k7/8/8/8/8/8/8/K3p2r b - - 0 1", {}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(readFen(pos, c.fen)) << c.fen;
