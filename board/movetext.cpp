@@ -150,15 +150,11 @@ Move buildCastleText(const Engine& engine, bool queenside) {
 }
 
 // Plays a candidate move when it is one of the moves the generators produce
-// for this position and does not leave the mover's king attacked, and when the
-// game record and the position's stacks have room for it and for the deepest
-// search line after it. Records it in the game record.
+// for this position and does not leave the mover's king attacked. Records it
+// in the game record, making room first in a long game.
 bool checkAndPlay(Engine& engine, Move m) {
     Position& pos = engine.position;
     if (m == NoMove) return false;
-    if (engine.gameMoveCount < 0 || engine.gameMoveCount >= GameRecordCapacity) return false;
-    if (pos.historyCount < 0 || pos.historyCount >= HistoryCapacity - MaxPly) return false;
-    if (pos.ply < 0 || pos.ply >= HistoryCapacity - MaxPly) return false;
     if (!isPseudoLegal(pos, m)) return false;
 
     // isPseudoLegal leaves the geometry of pawn, knight and king moves
@@ -170,6 +166,7 @@ bool checkAndPlay(Engine& engine, Move m) {
     for (int i = 0; i < count && !generated; ++i) generated = list[i].move == m;
     if (!generated) return false;
 
+    makeRoomForGameMove(engine);
     makeMove(pos, m);
     if (moverLeftInCheck(pos)) {
         unmakeMove(pos, m);
@@ -184,6 +181,34 @@ bool checkAndPlay(Engine& engine, Move m) {
 }
 
 }  // namespace
+
+void makeRoomForGameMove(Engine& engine) {
+    // Nothing reads further back than the repetition window (at most 255
+    // plies: fiftyCount saturates) and the few moves a GUI takes back, so the
+    // newest KeptStates saved states and KeptGameMoves record entries are all
+    // a game needs. The book is long out of play by then.
+    constexpr int StackLimit = HistoryCapacity - MaxPly;
+    constexpr int KeptStates = 384;
+    constexpr int KeptGameMoves = 256;
+    static_assert(KeptStates > 256 && KeptStates < StackLimit && KeptGameMoves < GameRecordCapacity);
+    Position& pos = engine.position;
+    if (pos.historyCount >= StackLimit) {
+        const int drop = pos.historyCount - KeptStates;
+        std::memmove(pos.history, pos.history + drop, sizeof(HistoryEntry) * KeptStates);
+        pos.historyCount = KeptStates;
+    }
+    if (pos.ply >= StackLimit) {
+        const int drop = pos.ply - KeptStates;
+        std::memmove(pos.keyStack, pos.keyStack + drop, sizeof(u64) * KeptStates);
+        pos.ply = KeptStates;
+    }
+    if (engine.gameMoveCount >= GameRecordCapacity) {
+        const int drop = engine.gameMoveCount - KeptGameMoves;
+        std::memmove(engine.gameMoves, engine.gameMoves + drop, sizeof(GameMove) * KeptGameMoves);
+        engine.gameMoveCount = KeptGameMoves;
+    }
+    if (engine.bookPly > engine.gameMoveCount) engine.bookPly = engine.gameMoveCount;
+}
 
 bool playMoveText(Engine& engine, const char* text) {
     if (text == nullptr) return false;

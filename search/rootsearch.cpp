@@ -13,6 +13,7 @@
 
 #include "board/legality.h"
 #include "board/makemove.h"
+#include "board/movetext.h"
 #include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/application.h"
@@ -374,16 +375,11 @@ SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
 }
 
 // Plays the best move on the Engine's board and appends it to the game record.
-// A full record (or a board stack without room for another search) keeps the
-// move off both, so that the two never disagree.
 void playBestMove(Engine& e, Move best) {
     Position& pos = e.position;
+    makeRoomForGameMove(e);
     int index = e.gameMoveCount < e.bookPly ? e.gameMoveCount : e.bookPly;
     if (index < 0) index = 0;
-    // The same room the move readers keep: the game plus the deepest search line.
-    if (index >= GameRecordCapacity || pos.historyCount >= HistoryCapacity - MaxPly ||
-        pos.ply >= HistoryCapacity - MaxPly)
-        return;
     makeMove(pos, best);
     e.gameMoves[index].move = best;
     e.bookPly = index + 1;

@@ -206,11 +206,14 @@ TEST_F(Uci, FiniteSearchesEndByThemselves) {
     }
 }
 
-// More moves than the game record holds (512): the list is cut, the program stays sound.
+// More moves than the game record holds (512): the whole list is played, the
+// oldest record entries making room, and the engine answers from the right board.
 TEST_F(Uci, MoveListLongerThanTheGameRecord) {
     std::string moves;
     for (int i = 0; i < 200; ++i) moves += " g1f3 g8f6 f3g1 f6g8";  // 800 moves, 4000 characters
-    engine.send("position startpos moves" + moves);
+    engine.send("position startpos moves" + moves + " e2e4");
+    engine.send("printFEN");
+    EXPECT_EQ(engine.waitFor("rnbqkbnr/", Timeout).substr(0, 47), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b");
     engine.send("go depth 3");
     std::string best = engine.waitFor("bestmove ", Timeout);
     ASSERT_NE(best, "");

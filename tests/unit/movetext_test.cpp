@@ -283,32 +283,44 @@ TEST_F(MoveTextTest, BookPlyFollowsTheGameRecord) {
     EXPECT_EQ(engine->bookPly, 2);
 }
 
-// Knights out and back: the same position every four plies, so a game can run
-// up to the record's capacity.
-TEST_F(MoveTextTest, GameRecordNeverOverflows) {
+// Knights out and back: the same position every four plies. A game far longer
+// than the game record and the board's stacks goes on; only the oldest
+// entries are dropped, and the newest ones still match move for move.
+TEST_F(MoveTextTest, LongGamesDropTheOldestRecordEntries) {
     setUp(StartFen);
     const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int i = 0; i < GameRecordCapacity; ++i) ASSERT_TRUE(playMoveText(*engine, shuffle[i % 4])) << "move " << i;
-    EXPECT_EQ(engine->gameMoveCount, GameRecordCapacity);
-    const std::string before = fen();
-    EXPECT_FALSE(playMoveText(*engine, shuffle[0]));
-    EXPECT_FALSE(playMoveList(*engine, "g1f3 g8f6"));
-    EXPECT_EQ(engine->gameMoveCount, GameRecordCapacity);
-    EXPECT_EQ(engine->bookPly, GameRecordCapacity);
-    EXPECT_EQ(engine->position.historyCount, GameRecordCapacity);
-    EXPECT_EQ(fen(), before);
+    const int plies = 3 * HistoryCapacity;
+    for (int i = 0; i < plies; ++i) {
+        ASSERT_TRUE(playMoveText(*engine, shuffle[i % 4])) << "move " << i;
+        ASSERT_LE(engine->gameMoveCount, GameRecordCapacity);
+        ASSERT_LT(engine->position.historyCount, HistoryCapacity - MaxPly + 1);
+        ASSERT_LT(engine->position.ply, HistoryCapacity - MaxPly + 1);
+    }
+    EXPECT_EQ(fen().substr(0, 45), std::string(StartFen).substr(0, 45));
+    EXPECT_EQ(engine->bookPly, engine->gameMoveCount);
+    const Position& pos = engine->position;
+    // The newest record entries are the moves on top of the board's history,
+    // and the key stack still shows the repetition four plies back.
+    for (int back = 1; back <= 8; ++back)
+        EXPECT_EQ(engine->gameMoves[engine->gameMoveCount - back].move, pos.history[pos.historyCount - back].move);
+    EXPECT_EQ(pos.keyStack[pos.ply - 4], pos.hashKey);
+    EXPECT_TRUE(playMoveList(*engine, "g1f3 g8f6"));
 }
 
-TEST_F(MoveTextTest, PositionStacksKeepRoomForTheDeepestSearchLine) {
+TEST_F(MoveTextTest, FullStacksKeepRoomForTheDeepestSearchLine) {
     // The stacks can be fuller than the game record (moves made elsewhere);
-    // a move is refused once it would leave less than a search line's room.
+    // before a move would leave less than a search line's room, the oldest
+    // saved states are dropped.
     setUp(StartFen);
     engine->position.historyCount = HistoryCapacity - MaxPly - 1;
     engine->position.ply = HistoryCapacity - MaxPly - 1;
     EXPECT_TRUE(playMoveText(*engine, "e2e4"));
-    EXPECT_FALSE(playMoveText(*engine, "e7e5"));
     EXPECT_EQ(engine->position.historyCount, HistoryCapacity - MaxPly);
-    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_TRUE(playMoveText(*engine, "e7e5"));
+    EXPECT_LT(engine->position.historyCount, HistoryCapacity - MaxPly);
+    EXPECT_LT(engine->position.ply, HistoryCapacity - MaxPly);
+    EXPECT_EQ(engine->position.history[engine->position.historyCount - 1].move, engine->gameMoves[1].move);
+    EXPECT_EQ(engine->gameMoveCount, 2);
 }
 
 }  // namespace
