@@ -14,9 +14,12 @@ void runPerftCommand(Engine& engine, const char* line) {
     const char* blank = strchr(line, ' ');
     if (!blank) return;
     const int depth = int(clampNumber(readNumber(blank + 1), 0, PerftMaxDepth));
-    if (startsWith(line, "perftd")) runPerftStats(engine, depth);
-    else if (startsWith(line, "perft")) runPerft(engine, depth);
-    else runDivide(engine, depth);
+    if (startsWith(line, "perftd")) {
+        PerftState stats = {};
+        runPerftStats(engine.position, depth, stats);
+    }
+    else if (startsWith(line, "perft")) runPerft(engine.position, depth);
+    else runDivide(engine.position, depth);
 }
 
 void printEvaluation(Engine& engine) {

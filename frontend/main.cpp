@@ -104,9 +104,12 @@ Outcome dispatch(Application& app, int argc, char** argv) {
             return Outcome::Failed;
         }
         int depth = perftDepth(argv[2]);
-        if (is("-perftd")) runPerftStats(engine, depth);
-        else if (is("-perft")) runPerft(engine, depth);
-        else runDivide(engine, depth);
+        if (is("-perftd")) {
+            PerftState stats = {};
+            runPerftStats(engine.position, depth, stats);
+        }
+        else if (is("-perft")) runPerft(engine.position, depth);
+        else runDivide(engine.position, depth);
         releaseEngine(engine);
         return Outcome::Done;
     }

@@ -4,7 +4,7 @@
 
 struct PvLine;
 
-class UciListener : public SearchListener {
+class UciListener : public ProtocolListener {
 public:
     void onSearchEnd(int stopCode) override;
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;

@@ -8,7 +8,7 @@ struct PvLine;
 
 ProtocolHandler* createXboardProtocol(Engine& engine, Application& app);
 
-class XboardListener : public SearchListener {
+class XboardListener : public ProtocolListener {
 public:
     void onSearchEnd(int stopCode) override;
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;

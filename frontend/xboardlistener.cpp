@@ -11,7 +11,7 @@
 
 namespace {
 
-XboardProtocol& protocolOf(SearchListener& listener) { return *static_cast<XboardProtocol*>(listener.owner); }
+XboardProtocol& protocolOf(ProtocolListener& listener) { return *static_cast<XboardProtocol*>(listener.owner); }
 
 }  // namespace
 

@@ -1,12 +1,11 @@
 // The one Engine: the Position, the game record, the search state and its
-// per-ply arrays, the limits, and the perft state. Created once on the heap;
+// per-ply arrays, and the limits. Created once on the heap;
 // nothing in it is allocated during a search.
 #pragma once
 #include "board/position.h"
-#include "frontend/listener.h"
+#include "search/listener.h"
 #include "search/movepicker.h"
 #include "search/pvline.h"
-#include "tools/perftstate.h"
 
 struct GameMove {
     Move move;
@@ -72,6 +71,4 @@ struct Engine {
 
     NullListener nullListener;
     SearchListener* listener = &nullListener;
-
-    PerftState perft = {};
 };

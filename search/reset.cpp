@@ -26,9 +26,6 @@ void initialise(Engine& engine, int hashSizeMb) {
 
     releasePawnTable();
     allocatePawnTable();
-
-    engine.perft.engine = &engine;
-    engine.perft.position = &engine.position;
 }
 
 void resetSearchState(Engine& engine) {
@@ -66,8 +63,6 @@ void newGame(Engine& engine) {
 }
 
 void releaseEngine(Engine& engine) {
-    engine.perft.engine = nullptr;
-    engine.perft.position = nullptr;
     engine.pondering = 0;
     engine.ponderMove = 0;
     engine.ponderOption = 0;

@@ -16,7 +16,6 @@
 #include "board/movetext.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/application.h"
 #include "search/engine.h"
 #include "search/movepicker.h"
 #include "search/search.h"
@@ -436,7 +435,7 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
     for (;;) {
         if (engine.stopCode != StopNone) return;
         if (!engine.pondering && engine.timeMode != InfiniteMode) return;
-        if (listener->app && listener->app->quit) return;
+        if (listener->quitFlag && *listener->quitFlag) return;
 
         fd_set readable;
         FD_ZERO(&readable);

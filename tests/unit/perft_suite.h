@@ -61,7 +61,7 @@ inline void runPerftSuiteFile(Engine& engine, const char* name, u64 budget, size
         for (auto [d, count] : line.counts)
             if (count <= budget && d > depth) depth = d, expected = count;
         ASSERT_GT(depth, 0) << line.fen;
-        EXPECT_EQ(perft(engine, depth), expected) << line.fen << " depth " << depth;
+        EXPECT_EQ(perft(engine.position, depth), expected) << line.fen << " depth " << depth;
     }
 }
 

@@ -27,8 +27,6 @@ TEST(Initialise, BuildsTablesAndRecordsTheEngine) {
     EXPECT_EQ(engine->position.ply, 0);
     EXPECT_EQ(engine->position.keyStack[3], 0u);
     EXPECT_EQ(engine->position.history[5].hashKey, 0u);
-    EXPECT_EQ(engine->perft.engine, engine.get());
-    EXPECT_EQ(engine->perft.position, &engine->position);
 
     // A second initialise resizes and empties the table.
     storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);
@@ -121,8 +119,6 @@ TEST(Release, EmptiesEverythingAndTwiceIsHarmless) {
     engine->ponderOption = 1;
 
     releaseEngine(*engine);
-    EXPECT_EQ(engine->perft.engine, nullptr);
-    EXPECT_EQ(engine->perft.position, nullptr);
     EXPECT_EQ(engine->pondering, 0);
     EXPECT_EQ(engine->ponderMove, 0u);
     EXPECT_EQ(engine->ponderOption, 0);

@@ -4,8 +4,6 @@
 
 struct Engine;
 struct PvLine;
-class ProtocolHandler;
-struct Application;
 
 class SearchListener {
 public:
@@ -21,8 +19,9 @@ public:
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
 
     Engine* engine = nullptr;
-    ProtocolHandler* owner = nullptr;
-    Application* app = nullptr;
+    // Set once the program is to end (a quit command or the end of input):
+    // a search waiting for the GUI's release stops waiting.
+    const bool* quitFlag = nullptr;
 };
 
 class NullListener : public SearchListener {};
