@@ -17,7 +17,6 @@
 #include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
-#include "search/strength.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
 
@@ -166,8 +165,6 @@ int main(int argc, char** argv) {
     readConfiguration(app);
 
     app.engine = new Engine();  // the defaults of its definition
-    strengthElo = 2600;
-    strengthLimited = 0;
 
     app.protocol = new ConsoleProtocol(*app.engine, app);
     app.protocol->attach();

@@ -15,7 +15,7 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -313,7 +313,7 @@ void UciProtocol::setOption(const char* args) {
             // Read as an unsigned number: a negative value lies far above the range.
             i64 elo = readNumber(v);
             int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
-            setStrengthElo(clamped);
+            e.strength = strengthAt(clamped);
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;

@@ -30,7 +30,7 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
 
 namespace {
@@ -175,7 +175,7 @@ void XboardProtocol::startUp() {
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
     // strongest level.
-    if (app->useStrength) setStrengthElo(app->strengthElo);
+    if (app->useStrength) e.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(

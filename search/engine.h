@@ -3,6 +3,7 @@
 // nothing in it is allocated during a search.
 #pragma once
 #include "board/position.h"
+#include "eval/strength.h"
 #include "search/listener.h"
 #include "search/movepicker.h"
 #include "search/pvline.h"
@@ -64,6 +65,7 @@ struct Engine {
     u32 pollCounter = 0;
 
     i32 hashSizeMb = 32;
+    Strength strength;  // UCI_Elo / StrengthELO
 
     // Opening book.
     i32 bookUsable = 1;

@@ -12,5 +12,5 @@ int lazyEvaluate(Engine& engine, int alpha, int beta) {
     const Position& pos = engine.position;
     const int balance = pos.material[pos.sideToMove] - pos.material[pos.opponent];
     if (balance + LazyMargin < alpha || balance - LazyMargin > beta) return balance;
-    return evaluate(pos);
+    return evaluate(pos, engine.strength);
 }

@@ -14,7 +14,7 @@
 #include "board/makemove.h"
 #include "search/engine.h"
 #include "search/movepicker.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/tt.h"
 #include "search/timecontrol.h"
 
@@ -198,7 +198,8 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     Move m;
     i32 s;
     while (nextMove(engine, ply, m, s)) {
-        if (strengthLimited && movesSearched >= 1 && skipped <= 1 && skipForStrength(pos.hashKey, depth)) {
+        if (engine.strength.limited && movesSearched >= 1 && skipped <= 1 &&
+            skipForStrength(engine.strength, pos.hashKey, depth)) {
             ++skipped;
             continue;
         }

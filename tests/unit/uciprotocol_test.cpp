@@ -8,7 +8,7 @@
 #include "frontend/console.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 
 namespace {
 
@@ -222,18 +222,14 @@ TEST_F(Frontend, Options) {
     for (const auto& c : cases) {
         engine->multiPv = 1;
         engine->chess960 = 0;
-        setStrengthElo(2600);
-        strengthElo = 2600;
-        strengthLimited = 0;
+        engine->strength = Strength{};
         EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(c.line.c_str()), 1); }), "") << c.line;
         EXPECT_EQ(engine->multiPv, c.multiPv) << c.line;
-        EXPECT_EQ(strengthElo, c.elo) << c.line;
-        EXPECT_EQ(strengthLimited, c.limited) << c.line;
+        EXPECT_EQ(engine->strength.elo, c.elo) << c.line;
+        EXPECT_EQ(engine->strength.limited, c.limited) << c.line;
         EXPECT_EQ(engine->chess960, c.chess960) << c.line;
     }
-    setStrengthElo(2600);
-    strengthElo = 2600;
-    strengthLimited = 0;
+    engine->strength = Strength{};
 
     uci->handleCommand("setoption name Ponder value true");
     EXPECT_EQ(engine->ponderOption, 1);
