@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "search/engine.h"
 
 namespace {
 
@@ -69,9 +68,7 @@ bool readRecords(FILE* file) {
 
 }  // namespace
 
-bool loadBook(Engine& engine, const char* fileName) {
-    engine.bookUsable = 1;
-    engine.bookMaxPly = BookMaxPlyAfterLoad;
+bool readBookFile(const char* fileName) {
     srand(static_cast<unsigned>(time(nullptr)));
     clearBook();
 

@@ -9,7 +9,6 @@
 #pragma once
 #include "board/types.h"
 
-struct Engine;
 
 constexpr int BookMovesPerEntry = 16;
 constexpr u32 BookFormatWord = 0x00010001;
@@ -28,11 +27,11 @@ struct BookEntry {
     BookMove moves[BookMovesPerEntry];
 };
 
-// Replaces the book by a file's contents. Sets bookUsable 1 and bookMaxPly 20
-// and reseeds rand() whatever the outcome. A missing file, a wrong magic, or
-// a file whose counts do not agree with its length (truncated or with bytes
-// left over) gives false and an empty book. Keys out of order are sorted.
-bool loadBook(Engine& engine, const char* fileName);
+// Replaces the book by a file's contents and reseeds rand() whatever the
+// outcome. A missing file, a wrong magic, or a file whose counts do not agree
+// with its length (truncated or with bytes left over) gives false and an
+// empty book. Keys out of order are sorted.
+bool readBookFile(const char* fileName);
 void clearBook();
 // Adds one move; a move already stored for the key, or a 17th move, is ignored.
 void addBookMove(u64 key, u32 move, u32 weight, u8 whiteWinRate, u8 blackWinRate);

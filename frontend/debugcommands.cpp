@@ -35,3 +35,25 @@ void printFen(const Engine& engine) {
     char fen[FenBufferSize];
     if (writeFen(engine.position, fen)) printLine("%s", fen);
 }
+
+void printBoard(const Position& pos) {
+    static const char* Separator = "|---|---|---|---|---|---|---|---|";
+    printLine("%s", Separator);
+    for (int rank = 7; rank >= 0; --rank) {
+        char line[40];
+        char* p = line;
+        *p++ = '|';
+        for (int file = 0; file < 8; ++file) {
+            int sq = makeSquare(file, rank);
+            int piece = pos.board[sq] & 7;
+            *p++ = ' ';
+            *p++ = (colourOn(pos, sq) == White ? WhitePieceLetters : BlackPieceLetters)[piece];
+            *p++ = ' ';
+            *p++ = '|';
+        }
+        *p = '\0';
+        printLine("%s", line);
+        printLine("%s", Separator);
+    }
+    printLine("%s", pos.sideToMove == White ? "White to play" : "Black to play");
+}

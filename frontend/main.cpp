@@ -19,6 +19,7 @@
 #include "search/reset.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
         int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
-        return buildBook(engine, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
+        return buildBook(engine.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;
 }

@@ -18,6 +18,7 @@
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "search/gamerecord.h"
 
 namespace {
 

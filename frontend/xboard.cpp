@@ -32,6 +32,7 @@
 #include "search/rootsearch.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ void XboardProtocol::handleMove(const char* line) {
 
     if (ponderExpected && !forceMode && !analysing) {
         char expected[8];
-        moveToCoordinate(e, app->expectedPonderMove, expected);
+        moveToCoordinate(app->expectedPonderMove, e.chess960, expected);
         const bool hit = strncmp(line, expected, 4) == 0;
         if (hit) {
             if (searchRunning()) {

@@ -8,6 +8,7 @@
 #include "frontend/xboard.h"
 #include "search/engine.h"
 #include "search/reset.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ XboardProtocol& protocolOf(ProtocolListener& listener) { return *static_cast<Xbo
 void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros) {
     if (!protocolOf(*this).postThinking) return;
     char text[PvCapacity * 6 + 1];
-    pvToText(*engine, pv, text);
+    pvToText(pv, engine->chess960, text);
     const int score = pv.length > 0 ? pv.pairs[0].score : 0;
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
@@ -90,7 +91,7 @@ void XboardListener::onSearchEnd(int stopCode) {
     if (e.position.hashKey == xb.searchStartKey) return;
 
     char text[8];
-    moveToCoordinate(e, e.bestMove, text);
+    moveToCoordinate(e.bestMove, e.chess960, text);
     a.expectedPonderMove = a.ponderEnabled ? e.ponderMove : NoMove;
     if (stopCode == StopRequested && a.movesPerControl != 0) {
         if (--a.movesLeft == 0) a.movesLeft = a.movesPerControl;
@@ -101,7 +102,7 @@ void XboardListener::onSearchEnd(int stopCode) {
     a.ponderRequested = 0;
     if (a.expectedPonderMove == NoMove) return;
     char hint[8];
-    moveToCoordinate(e, a.expectedPonderMove, hint);
+    moveToCoordinate(a.expectedPonderMove, e.chess960, hint);
     printLine("Hint: %s", hint);
     if (!e.ponderOption) return;
     if (playMoveText(e, hint)) {

@@ -25,3 +25,7 @@ struct PvRecord {
 };
 
 constexpr int MaxMultiPv = 32;
+
+// The line's moves in coordinate notation separated by blanks; out: at least
+// PvCapacity * 6 chars.
+void pvToText(const PvLine& line, bool chess960, char* out);

@@ -9,6 +9,7 @@
 #include "eval/pawns.h"
 #include "search/engine.h"
 #include "search/tt.h"
+#include "search/gamerecord.h"
 
 void initialise(Engine& engine, int hashSizeMb) {
     initAttackTables();

@@ -21,6 +21,7 @@
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "search/gamerecord.h"
 
 AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
     if (iteration <= 5) return {-Infinity, Infinity, InitialDelta};

@@ -13,6 +13,7 @@
 #include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "search/tt.h"
 #include "tools/liststack.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 void runSeeSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;

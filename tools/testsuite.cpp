@@ -17,6 +17,7 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 

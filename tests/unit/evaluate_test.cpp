@@ -12,6 +12,7 @@
 #include "search/engine.h"
 #include "search/search.h"
 #include "eval/strength.h"
+#include "search/gamerecord.h"
 
 namespace {
 

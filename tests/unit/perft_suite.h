@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "search/engine.h"
 #include "tools/perft.h"
+#include "search/gamerecord.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "tests/unit/board_support.h"
 #include "tests/unit/perft_suite.h"
 #include "tools/perft.h"
+#include "search/gamerecord.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "search/engine.h"
 #include "tools/perft.h"
+#include "search/gamerecord.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "search/rootsearch.h"
 #include "search/search.h"
 #include "tests/unit/position_support.h"
+#include "search/gamerecord.h"
 
 // The legal move of the position written as from-square, to-square and an
 // optional promotion letter; 0 when there is none.
