@@ -104,7 +104,6 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "stop") == 0) {
         if (running) {
             waitInfinite = waitPonder = false;
-            ponderStopSent = e.pondering != 0;
             e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         } else {
             releaseHeld();
@@ -210,7 +209,6 @@ void UciProtocol::go(const char* args) {
 
     waitInfinite = a.infiniteSearch != 0;
     waitPonder = a.ponderRequested != 0;
-    ponderStopSent = false;
     holding = false;
     e.pondering = a.ponderRequested && e.ponderOption ? 1 : 0;
     // The answer must never be a move of an earlier search.
@@ -218,14 +216,7 @@ void UciProtocol::go(const char* args) {
     e.ponderMove = NoMove;
     e.stopCode = StopNone;
     e.searching = 1;
-    const u32 endsBefore = searchEnds;
-    rootSearch(e);
-    if (searchEnds == endsBefore) {
-        // No legal move (mate or stalemate): the search reported nothing.
-        e.searching = 0;
-        e.pondering = 0;
-        answer("bestmove 0000");
-    }
+    answerSearch(rootSearch(e));
 }
 
 void UciProtocol::position(const char* args) {
@@ -319,4 +310,54 @@ void UciProtocol::setOption(const char* args) {
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;
     }
+}
+
+void UciProtocol::answerSearch(const SearchResult& result) {
+    Engine& e = *engine;
+    Application& a = *app;
+    const int stopCode = result.stopCode;
+    if (result.noLegalMove) {
+        // Mate or stalemate: there is no move to answer with.
+        e.searching = 0;
+        e.pondering = 0;
+        answer("bestmove 0000");
+        return;
+    }
+    const Move best = result.best;
+    const Move ponder = result.ponder;
+    char bestText[8], ponderText[8], line[40];
+    bestMoveText(e, best, bestText);
+    snprintf(line, sizeof line, "bestmove %s", bestText);
+
+    if (stopCode == StopAbort && a.newGamePending) {
+        // ucinewgame arrived during the search: the GUI still gets its one
+        // answer to the go, then the new game is set up.
+        answer(line);
+        a.newGamePending = 0;
+        newGame(e);
+        a.infiniteSearch = 0;
+        a.movesLeft = a.movesPerControl = 40;
+        e.movesToGo = 40;
+        return;
+    }
+    if (stopCode == StopAbort && a.infiniteSearch) {
+        a.infiniteSearch = 0;
+        answer(line);
+        return;
+    }
+    if (stopCode == StopWhilePondering) {
+        if (!a.ponderEnabled) a.ponderRequested = 0;
+        answer(line);
+        return;
+    }
+    if (a.ponderEnabled) {
+        a.expectedPonderMove = ponder;
+        if (ponder != NoMove) {
+            bestMoveText(e, ponder, ponderText);
+            snprintf(line, sizeof line, "bestmove %s ponder %s", bestText, ponderText);
+        }
+    } else {
+        a.expectedPonderMove = NoMove;
+    }
+    answer(line);
 }

@@ -4,9 +4,12 @@
 
 struct PvLine;
 
+struct SearchResult;
+
+// Reports the search's lines as "info" lines; reads the input when the
+// search polls it.
 class UciListener : public ProtocolListener {
 public:
-    void onSearchEnd(int stopCode) override;
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
@@ -29,15 +32,15 @@ public:
     // the search itself ended. Until then the answer is held here.
     bool waitInfinite = false;     // go infinite not yet released by stop
     bool waitPonder = false;       // go ponder not yet released by ponderhit or stop
-    bool ponderStopSent = false;   // stop arrived while the search was pondering
     bool holding = false;
     char heldLine[64] = {};
-    u32 searchEnds = 0;            // onSearchEnd calls, to notice a search that reported nothing
 
     // Prints the held answer, if any.
     void releaseHeld();
     // Prints a bestmove line now, or keeps it until the GUI releases the search.
     void answer(const char* line);
+    // The one place that turns a finished search into the answer to its go.
+    void answerSearch(const SearchResult& result);
 
 private:
     void go(const char* args);

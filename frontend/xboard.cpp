@@ -241,14 +241,13 @@ void XboardProtocol::runSearchLoop() {
                 applyClocks();
             }
             running = kind;
-            endReported = false;
             silentEnd = false;
-            searchStartKey = e.position.hashKey;
             e.searching = 1;
-            rootSearch(e);
+            const SearchResult result = rootSearch(e);
+            if (!result.noLegalMove) searchEnded(result);
             // rootSearch leaves `searching` set when the root had no legal move.
             e.searching = 0;
-            if (!endReported && running == XboardSearch::Ponder) takeBackHintMove();
+            if (result.noLegalMove && running == XboardSearch::Ponder) takeBackHintMove();
             running = XboardSearch::None;
             if (kind == XboardSearch::Analyse && !analysing) e.timeMode = timeModeBeforeAnalysis;
         }
@@ -442,5 +441,85 @@ void XboardProtocol::leaveAnalysis() {
     if (!searchRunning()) {
         app->infiniteSearch = 0;
         engine->timeMode = timeModeBeforeAnalysis;
+    }
+}
+
+void XboardProtocol::searchEnded(const SearchResult& result) {
+    XboardProtocol& xb = *this;
+    Engine& e = *engine;
+    Application& a = *app;
+    const XboardSearch kind = xb.running;
+    const int stopCode = result.stopCode;
+
+    if (xb.silentEnd) {
+        // The interpreter stopped this search to apply a command first.
+        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        return;
+    }
+
+    if (stopCode == StopAbort) {
+        if (a.newGamePending) {
+            a.newGamePending = 0;
+            newGame(e);
+            xb.resetGameState();
+            return;
+        }
+        // An aborted search ends quietly: its best move was not played, and
+        // a ponder search's hint move must leave the board.
+        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        if (a.infiniteSearch && !xb.analysing) a.infiniteSearch = 0;
+        return;
+    }
+
+    // An analysis only shows its lines; it never moves.
+    if (kind == XboardSearch::Analyse) return;
+
+    if (stopCode == StopWhilePondering) {
+        // The search has taken the hint move back.
+        xb.hintOnBoard = false;
+        if (a.ponderEnabled) {
+            // The opponent played another move than the expected one: answer it.
+            if (xb.pendingMoveSet) {
+                xb.pendingMoveSet = false;
+                if (playMoveText(e, xb.pendingMove)) {
+                    a.ponderRequested = 0;
+                    e.pondering = 0;
+                    e.searching = 1;
+                    e.movesToGo = a.movesLeft;
+                    xb.startSearch(XboardSearch::Think);
+                }
+            }
+        } else {
+            a.ponderRequested = 0;
+        }
+        return;
+    }
+
+    if (e.suiteMode) return;
+    // A search that played nothing has nothing to announce.
+    if (!result.played) return;
+
+    char text[8];
+    moveToCoordinate(result.best, e.chess960, text);
+    a.expectedPonderMove = a.ponderEnabled ? result.ponder : NoMove;
+    if (stopCode == StopRequested && a.movesPerControl != 0) {
+        if (--a.movesLeft == 0) a.movesLeft = a.movesPerControl;
+    }
+    printLine("move %s", text);
+
+    if (!a.ponderEnabled) return;
+    a.ponderRequested = 0;
+    if (a.expectedPonderMove == NoMove) return;
+    char hint[8];
+    moveToCoordinate(a.expectedPonderMove, e.chess960, hint);
+    printLine("Hint: %s", hint);
+    if (!e.ponderOption) return;
+    if (playMoveText(e, hint)) {
+        xb.hintOnBoard = true;
+        a.ponderRequested = 1;
+        e.pondering = 1;
+        e.searching = 1;
+        e.movesToGo = a.movesLeft;
+        xb.startSearch(XboardSearch::Ponder);
     }
 }

@@ -8,7 +8,6 @@ struct PvLine;
 class SearchListener {
 public:
     virtual ~SearchListener() = default;
-    virtual void onSearchEnd(int /*stopCode*/) {}
     virtual void onPvLine(int /*depth*/, const PvLine& /*pv*/, u64 /*nodes*/, int /*selDepth*/, int /*bound*/,
                           double /*elapsedMicros*/) {}
     virtual void onMultiPvLine(int /*index*/, int /*depth*/, const PvLine& /*pv*/, u64 /*nodes*/, int /*selDepth*/,

@@ -153,7 +153,7 @@ void moveToFront(MovePicker& root, Move best) {
 }
 
 // How the iterations ended.
-struct SearchResult {
+struct Iterations {
     Move best = NoMove;
     int endIteration = 1;        // iteration in which the search ended
     bool ranOutOfWork = false;   // iteration limit reached, nothing was stopped
@@ -230,9 +230,9 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
     return alpha;
 }
 
-SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
+Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     Position& pos = e.position;
-    SearchResult result;
+    Iterations result;
 
     // Set-up.
     e.nodes = 0;
@@ -386,8 +386,11 @@ void playBestMove(Engine& e, Move best) {
     e.gameMoveCount += 1;
 }
 
-void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
+SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
     e.completedDepth = completedDepth;
+    SearchResult result;
+    result.completedDepth = completedDepth;
+    result.nodes = e.nodes;
 
     // A search that ended on its own (iteration limit or book) while the GUI
     // still expects it to run (infinite or ponder) waits for the GUI's stop or
@@ -402,14 +405,29 @@ void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
         if (e.stopCode == StopNone) e.stopCode = own;
     }
 
+    // The best line so far: the answer of a search that was cut short.
+    const PvLine& line = e.pvRecords[0].line;
+    const Move lineBest = line.length > 0 ? line.pairs[0].move : NoMove;
+    const Move linePonder = line.length > 1 ? line.pairs[1].move : NoMove;
+
     if (e.stopCode == StopAbort) {
         e.searching = 0;
-        e.listener->onSearchEnd(StopAbort);
-        return;
+        result.stopCode = StopAbort;
+        result.best = lineBest;
+        result.ponder = linePonder;
+        return result;
     }
+    Move answer = NoMove;    // when it differs from the move played
+    Move answerPonder = NoMove;
+    bool answerSet = false;
     if (e.pondering) {
         e.pondering = 0;
         if (e.stopCode == StopWhilePondering) {
+            // The GUI stopped the ponder search: the opponent did not play
+            // the expected move. The line so far answers; nothing is played.
+            answer = lineBest;
+            answerPonder = linePonder;
+            answerSet = true;
             best = NoMove;
             if (e.bookPly > 0) takeBackGameMove(e);
         } else {
@@ -420,11 +438,28 @@ void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
         }
     }
     if (best != NoMove) {
-        if (e.timeMode != InfiniteMode) playBestMove(e, best);
+        if (e.timeMode != InfiniteMode) {
+            playBestMove(e, best);
+            result.played = true;
+        }
         e.bestMove = best;
     }
-    e.listener->onSearchEnd(e.stopCode);
+    if (!answerSet) {
+        answer = e.bestMove;
+        answerPonder = e.ponderMove;
+    }
+    if (answer == NoMove && e.pickers[0].count > 0) {
+        // Stopped before the first root move was searched to its end (a tiny
+        // node or time budget): the first of the pre-ordered root moves is
+        // still a legal answer, where the null move would lose the game.
+        answer = e.pickers[0].list[0].move;
+        answerPonder = NoMove;
+    }
+    result.best = answer;
+    result.ponder = answerPonder;
+    result.stopCode = e.stopCode;
     e.searching = 0;
+    return result;
 }
 
 }  // namespace
@@ -462,7 +497,7 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
     }
 }
 
-bool rootSearch(Engine& engine) {
+SearchResult rootSearch(Engine& engine) {
     Engine& e = engine;
     Position& pos = e.position;
     e.startTime = wallClockMicros();
@@ -480,7 +515,11 @@ bool rootSearch(Engine& engine) {
     int legalCount = 0;
     for (int i = 0; i < candidates; ++i)
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;
-    if (legalCount == 0) return true;
+    if (legalCount == 0) {
+        SearchResult none;
+        none.noLegalMove = true;
+        return none;
+    }
 
     Move bookMove = bookMoveForRoot(e);
     if (bookMove != NoMove) {
@@ -489,15 +528,13 @@ bool rootSearch(Engine& engine) {
                 e.nodes = 0;
                 // No search, so no second move to ponder on.
                 e.ponderMove = NoMove;
-                finish(e, bookMove, 1, true);
-                return true;
+                return finish(e, bookMove, 1, true);
             }
         }
     }
 
-    SearchResult result = deepen(e, legalCount, rootInCheck);
-    finish(e, result.best, result.endIteration - 1, result.ranOutOfWork);
-    return true;
+    const Iterations iterations = deepen(e, legalCount, rootInCheck);
+    return finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
 }
 
 bool takeBackGameMove(Engine& engine) {

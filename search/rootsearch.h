@@ -1,9 +1,26 @@
 // Iterative deepening and the root search.
 #pragma once
 
+#include "board/move.h"
+
 struct Engine;
 
-bool rootSearch(Engine& engine);
+// What a search found and why it ended; the protocol that started it decides
+// from this alone what to print and what to do next.
+struct SearchResult {
+    Move best = NoMove;         // the answer; NoMove after an abort without a line, or with no legal move
+    Move ponder = NoMove;       // the reply the answer expects, NoMove when unknown
+    bool played = false;        // `best` was played on the Engine's board and recorded
+    bool noLegalMove = false;   // mate or stalemate at the root: nothing was searched
+    i32 stopCode = StopNone;    // StopCode: why the search ended
+    i32 completedDepth = 0;     // plies
+    u64 nodes = 0;
+};
+
+// Searches the Engine's position with the Engine's limits. The best move is
+// played on the board (and recorded) unless the search was infinite, aborted
+// or stopped while pondering.
+SearchResult rootSearch(Engine& engine);
 // Takes back the last move of the game record (xboard undo). False, with
 // nothing changed, when the record is empty or no longer matches the board.
 bool takeBackGameMove(Engine& engine);

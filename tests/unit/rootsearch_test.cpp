@@ -125,7 +125,7 @@ TEST_F(RootSearch, ClockModeSearchesOneLine) {
     engine->movesToGo = 0;
     engine->maxDepth = 3;
     engine->searching = 1;
-    rootSearch(*engine);
+    runRoot();
     ASSERT_FALSE(listener.lines.empty());
     for (const auto& line : listener.lines) EXPECT_EQ(line.index, 0);
     EXPECT_EQ(listener.ends.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(RootSearch, SingleLegalMoveEndsAClockSearchAfterOneIteration) {
     engine->clockTime[White] = engine->clockTime[Black] = 600000;
     engine->movesToGo = 0;
     engine->searching = 1;
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(moveText(engine->bestMove), "a1b2");
     ASSERT_EQ(listener.lines.size(), 1u);
     EXPECT_EQ(listener.lines[0].depth, 1);
@@ -312,7 +312,7 @@ TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
     engine->maxDepth = 2;  // runs out of work almost at once
     engine->searching = 1;
     sendLater("stop");
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
     // Infinite: the move is reported, not played.
@@ -327,7 +327,7 @@ TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
     engine->pondering = 1;
     engine->searching = 1;
     sendLater("ponderhit");
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:ponderhit", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
     EXPECT_EQ(engine->pondering, 0);
@@ -341,7 +341,7 @@ TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
     engine->pondering = 1;
     engine->searching = 1;
     sendLater("stop");
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopWhilePondering});
     EXPECT_EQ(engine->gameMoveCount, 0);
@@ -353,7 +353,7 @@ TEST_F(ReleaseWait, EndOfInputReleasesTheSearch) {
     engine->maxDepth = 2;
     engine->searching = 1;
     closeLater();
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
 }
 

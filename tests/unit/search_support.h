@@ -55,7 +55,8 @@ struct RecordingListener : SearchListener {
     std::vector<std::string> events;  // "end", "input:<line>" in order
     std::vector<std::string> inputs;
 
-    void onSearchEnd(int stopCode) override {
+    // Called by the fixture with the result of each search that had a legal move.
+    void searchEnded(int stopCode) {
         ends.push_back(stopCode);
         events.push_back("end");
     }
@@ -128,7 +129,14 @@ protected:
         engine->timeMode = DepthMode;
         engine->depthLimit = depth;
         engine->searching = 1;
-        rootSearch(*engine);
+        runRoot();
+    }
+
+    // rootSearch, with its end recorded by the listener.
+    SearchResult runRoot() {
+        const SearchResult result = rootSearch(*engine);
+        if (!result.noLegalMove) listener.searchEnded(result.stopCode);
+        return result;
     }
 
     std::unique_ptr<Engine> engine;

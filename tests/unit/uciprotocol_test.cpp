@@ -8,6 +8,7 @@
 #include "frontend/console.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
+#include "search/rootsearch.h"
 #include "eval/strength.h"
 
 namespace {
@@ -117,27 +118,36 @@ TEST_F(Frontend, ConsoleLines) {
                   console.onDepth(3);
                   console.onCurrentMove(E2E4, 1);
                   console.onHashFull(3);
-                  console.onSearchEnd(1);
               }),
               "");
 }
 
+static SearchResult resultOf(Move best, Move ponder, int stopCode) {
+    SearchResult result;
+    result.best = best;
+    result.ponder = ponder;
+    result.stopCode = stopCode;
+    return result;
+}
+
 TEST_F(Frontend, BestMoveLineAndPonderMove) {
-    engine->bestMove = E2E4;
-    engine->ponderMove = E7E5;
     app.ponderEnabled = 1;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4 ponder e7e5\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4 ponder e7e5\n");
     EXPECT_EQ(app.expectedPonderMove, E7E5);
 
     app.ponderEnabled = 0;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4\n");
     EXPECT_EQ(app.expectedPonderMove, NoMove);
 
     // An infinite search aborted by quit answers with its best line so far, without ponder.
     app.infiniteSearch = 1;
-    engine->pvRecords[0].line = lineOf({G1F3, E7E5}, 10);
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopAbort); }), "bestmove g1f3\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(G1F3, E7E5, StopAbort)); }), "bestmove g1f3\n");
     EXPECT_EQ(app.infiniteSearch, 0);
+
+    // Mate or stalemate at the root.
+    SearchResult none;
+    none.noLegalMove = true;
+    EXPECT_EQ(output([&] { uci->answerSearch(none); }), "bestmove 0000\n");
 }
 
 TEST_F(Frontend, GoLimits) {
@@ -256,15 +266,14 @@ TEST_F(Frontend, Options) {
 // the GUI sends ponderhit or stop, and exactly once.
 TEST_F(Frontend, AnswerHeldUntilRelease) {
     uci->waitPonder = true;
-    engine->bestMove = E2E4;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopWhilePondering); }), "");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopWhilePondering)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("isready"); }), "readyok\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 
     uci->waitInfinite = true;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopRequested)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 }
