@@ -5,7 +5,6 @@
 #include "search/rootsearch.h"
 
 #include <sys/ioctl.h>
-#include <sys/select.h>
 
 #include <cerrno>
 #include <cstring>
@@ -473,11 +472,7 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
         if (!engine.pondering && engine.timeMode != InfiniteMode) return;
         if (listener->quitFlag && *listener->quitFlag) return;
 
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(inputFd, &readable);
-        timeval timeout{0, 100000};
-        int ready = select(inputFd + 1, &readable, nullptr, nullptr, &timeout);
+        const int ready = waitForInput(inputFd, 100000);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return;

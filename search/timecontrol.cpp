@@ -25,14 +25,6 @@ constexpr u64 MinCheckPeriod = 1000;
 // next interval is sized from how long the last one took.
 u64 lastCheckTime = 0;
 
-bool inputWaiting() {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(0, &readable);
-    timeval zero = {0, 0};
-    return select(1, &readable, nullptr, nullptr, &zero) > 0 && FD_ISSET(0, &readable);
-}
-
 // Forces a value through memory, which rounds it to single precision.
 inline float toFloat(float x) {
     volatile float stored = x;
@@ -62,6 +54,16 @@ void adaptPollInterval(Engine& engine, u64 now, u64 elapsed) {
 }
 
 }  // namespace
+
+int waitForInput(int fd, u32 timeoutMicros) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval timeout = {time_t(timeoutMicros / 1000000), suseconds_t(timeoutMicros % 1000000)};
+    const int ready = select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    if (ready > 0) return FD_ISSET(fd, &readable) ? 1 : 0;
+    return ready;
+}
 
 u64 wallClockMicros() {
     timeval tv;
@@ -154,7 +156,7 @@ bool pollSearch(Engine& engine) {
     }
 
     if (!due) return true;
-    if (!inputWaiting()) return true;
+    if (waitForInput(0, 0) <= 0) return true;
     engine.listener->onInputAvailable();
     return engine.stopCode == StopNone;
 }
