@@ -87,8 +87,8 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
         prepareTool(app, app.hashSizeMb);
-        engine.timeMode = MoveTimeMode;
-        engine.moveTime = 10000000;
+        engine.limits.timeMode = MoveTimeMode;
+        engine.limits.moveTime = 10000000;
         if (is("-evalsuite")) runEvalSuite(app, argv[2]);
         else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
         else runSeeSuite(app, argv[2]);

@@ -154,7 +154,7 @@ void UciProtocol::newGameNow() {
 
 void readGoLimits(Engine& e, Application& a, const char* args) {
     a.ponderRequested = 0;
-    e.movesToGo = 0;
+    e.limits.movesToGo = 0;
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
@@ -164,7 +164,7 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
             continue;
         }
         if (strcmp(word, "infinite") == 0) {
-            e.timeMode = InfiniteMode;
+            e.limits.timeMode = InfiniteMode;
             continue;
         }
         const bool keyword = strcmp(word, "wtime") == 0 || strcmp(word, "btime") == 0 || strcmp(word, "winc") == 0 ||
@@ -178,27 +178,27 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
             int colour = word[0] == 'w' ? White : Black;
             if (strcmp(word + 1, "time") == 0) {
                 // A GUI may send a negative remaining time when the clock has run out.
-                e.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
-                e.timeMode = ClockMode;
+                e.limits.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
+                e.limits.timeMode = ClockMode;
             } else {
-                e.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
+                e.limits.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
             }
         } else if (strcmp(word, "movetime") == 0) {
-            e.timeMode = MoveTimeMode;
-            e.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
+            e.limits.timeMode = MoveTimeMode;
+            e.limits.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
         } else if (strcmp(word, "movestogo") == 0) {
-            e.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
-            e.timeMode = ClockMode;
+            e.limits.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
+            e.limits.timeMode = ClockMode;
         } else if (strcmp(word, "depth") == 0) {
-            e.timeMode = DepthMode;
+            e.limits.timeMode = DepthMode;
             // Depth 0 would end the search without any move to answer with.
-            e.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
+            e.limits.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
         } else {
-            e.timeMode = NodeMode;
-            e.nodeLimit = n < 1 ? 1 : u64(n);
+            e.limits.timeMode = NodeMode;
+            e.limits.nodeLimit = n < 1 ? 1 : u64(n);
         }
     }
-    a.infiniteSearch = e.timeMode == InfiniteMode;
+    a.infiniteSearch = e.limits.timeMode == InfiniteMode;
 }
 
 void UciProtocol::go(const char* args) {
@@ -299,7 +299,7 @@ void UciProtocol::setOption(const char* args) {
     } else if (startsWith(name, "Clear ")) {
         if (startsWith(name + 6, "Hash") && !running) clearTable();
     } else if (startsWith(name, "MultiPV ")) {
-        if ((v = valueOf(name + 8)) && !running) e.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
+        if ((v = valueOf(name + 8)) && !running) e.limits.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
     } else if (startsWith(name, "UCI_Elo ")) {
         if ((v = valueOf(name + 8))) {
             // Read as an unsigned number: a negative value lies far above the range.
@@ -337,7 +337,7 @@ void UciProtocol::answerSearch(const SearchResult& result) {
         newGame(e);
         a.infiniteSearch = 0;
         a.movesLeft = a.movesPerControl = 40;
-        e.movesToGo = 40;
+        e.limits.movesToGo = 40;
         return;
     }
     if (stopCode == StopAbort && a.infiniteSearch) {

@@ -136,11 +136,11 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
-        e.timeMode = MoveTimeMode;
-        e.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
+        e.limits.timeMode = MoveTimeMode;
+        e.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
     } else if (startsWith(line, "sd ")) {
-        e.timeMode = DepthMode;
-        e.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
+        e.limits.timeMode = DepthMode;
+        e.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
     } else if (startsWith(line, "level ")) {
         handleLevel(line + 6);
     } else if (startsWith(line, "setboard ")) {
@@ -192,12 +192,12 @@ void XboardProtocol::resetGameState() {
     app->movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
-    e.movesToGo = 40;
+    e.limits.movesToGo = 40;
     engineClockSet = false;
     opponentClockSet = false;
     pendingMoveSet = false;
     analysing = false;
-    timeModeBeforeAnalysis = e.timeMode;
+    timeModeBeforeAnalysis = e.limits.timeMode;
     hintOnBoard = false;
     deferredCount = 0;
     forgetPonderExpectation();
@@ -211,8 +211,8 @@ void XboardProtocol::forgetPonderExpectation() {
 void XboardProtocol::applyClocks() {
     Engine& e = *engine;
     int side = e.position.sideToMove;
-    if (engineClockSet) e.clockTime[side] = engineClockMs;
-    if (opponentClockSet) e.clockTime[side ^ 1] = opponentClockMs;
+    if (engineClockSet) e.limits.clockTime[side] = engineClockMs;
+    if (opponentClockSet) e.limits.clockTime[side ^ 1] = opponentClockMs;
 }
 
 void XboardProtocol::deferAndAbort(const char* line) {
@@ -235,7 +235,7 @@ void XboardProtocol::runSearchLoop() {
             next = XboardSearch::None;
             if (kind == XboardSearch::Analyse) {
                 app->infiniteSearch = 1;
-                e.timeMode = InfiniteMode;
+                e.limits.timeMode = InfiniteMode;
                 e.pondering = 0;
             } else {
                 applyClocks();
@@ -249,7 +249,7 @@ void XboardProtocol::runSearchLoop() {
             e.searching = 0;
             if (result.noLegalMove && running == XboardSearch::Ponder) takeBackHintMove();
             running = XboardSearch::None;
-            if (kind == XboardSearch::Analyse && !analysing) e.timeMode = timeModeBeforeAnalysis;
+            if (kind == XboardSearch::Analyse && !analysing) e.limits.timeMode = timeModeBeforeAnalysis;
         }
         if (deferredCount == 0) {
             if (next == XboardSearch::None) break;
@@ -290,7 +290,7 @@ void XboardProtocol::handleGo() {
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
             app->movesLeft = left;
-            e.movesToGo = left;
+            e.limits.movesToGo = left;
         }
     }
     forceMode = 0;
@@ -323,13 +323,13 @@ void XboardProtocol::handleMove(const char* line) {
                 e.pondering = 0;
                 running = XboardSearch::Think;
                 hintOnBoard = false;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 e.pollCounter = e.pollInterval;
                 if (e.stopCode == StopNone) pollSearch(e);
             } else if (playMoveText(e, line)) {
                 app->ponderRequested = 1;
                 e.pondering = 0;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 startSearch(XboardSearch::Think);
             }
         } else {
@@ -340,7 +340,7 @@ void XboardProtocol::handleMove(const char* line) {
             } else if (playMoveText(e, line)) {
                 app->ponderRequested = 0;
                 e.pondering = 0;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 startSearch(XboardSearch::Think);
             }
         }
@@ -354,7 +354,7 @@ void XboardProtocol::handleMove(const char* line) {
     }
     if (countLegalMoves(e.position) == 0 || forceMode) return;
     e.pondering = 0;
-    e.movesToGo = app->movesLeft;
+    e.limits.movesToGo = app->movesLeft;
     startSearch(XboardSearch::Think);
 }
 
@@ -383,13 +383,13 @@ void XboardProtocol::handleLevel(const char* args) {
 
     app->movesLeft = moves;
     app->movesPerControl = moves;
-    e.movesToGo = moves;
-    e.clockTime[e.position.sideToMove] = baseMs;
+    e.limits.movesToGo = moves;
+    e.limits.clockTime[e.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
     engineClockMs = opponentClockMs = baseMs;
     engineClockSet = opponentClockSet = true;
-    e.timeMode = ClockMode;
-    e.increment[Black] = e.increment[White] = i32(increment * 1000);
+    e.limits.timeMode = ClockMode;
+    e.limits.increment[Black] = e.limits.increment[White] = i32(increment * 1000);
 }
 
 void XboardProtocol::handleUndo(int count) {
@@ -425,11 +425,11 @@ void XboardProtocol::handleAnalyze() {
         if (running != XboardSearch::Analyse) deferAndAbort("analyze");
         return;
     }
-    if (!analysing) timeModeBeforeAnalysis = e.timeMode;
+    if (!analysing) timeModeBeforeAnalysis = e.limits.timeMode;
     analysing = true;
     forgetPonderExpectation();
     app->infiniteSearch = 1;
-    e.timeMode = InfiniteMode;
+    e.limits.timeMode = InfiniteMode;
     e.pondering = 0;
     startSearch(XboardSearch::Analyse);
 }
@@ -440,7 +440,7 @@ void XboardProtocol::leaveAnalysis() {
     // A running analysis restores the limits once it has unwound.
     if (!searchRunning()) {
         app->infiniteSearch = 0;
-        engine->timeMode = timeModeBeforeAnalysis;
+        engine->limits.timeMode = timeModeBeforeAnalysis;
     }
 }
 
@@ -485,7 +485,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
                     a.ponderRequested = 0;
                     e.pondering = 0;
                     e.searching = 1;
-                    e.movesToGo = a.movesLeft;
+                    e.limits.movesToGo = a.movesLeft;
                     xb.startSearch(XboardSearch::Think);
                 }
             }
@@ -519,7 +519,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         a.ponderRequested = 1;
         e.pondering = 1;
         e.searching = 1;
-        e.movesToGo = a.movesLeft;
+        e.limits.movesToGo = a.movesLeft;
         xb.startSearch(XboardSearch::Ponder);
     }
 }

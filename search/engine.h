@@ -7,6 +7,7 @@
 #include "search/listener.h"
 #include "search/movepicker.h"
 #include "search/pvline.h"
+#include "search/searchlimits.h"
 
 struct GameMove {
     Move move;
@@ -39,7 +40,6 @@ struct Engine {
     i32 stopCode = 0;          // StopCode
     i32 pondering = 0;
     i32 ponderOption = 0;
-    i32 multiPv = 1;
     Move bestMove = 0;
     Move ponderMove = 0;
 
@@ -51,15 +51,8 @@ struct Engine {
     u64 nodes = 0;
     i32 selDepth = 0;
 
-    // Limits (time manager).
-    i32 timeMode = MoveTimeMode;
-    u32 moveTime = 5000000;    // microseconds
-    u64 nodeLimit = 2000000;
-    i32 depthLimit = 0;        // plies, TimeMode 0
-    i32 maxDepth = 127;        // plies, every other mode
-    i32 movesToGo = 40;
-    float clockTime[ColourCount] = {0, 0};  // milliseconds
-    i32 increment[ColourCount] = {0, 0};    // milliseconds
+    // Limits, and the time manager's budget and poll interval.
+    SearchLimits limits;
     u32 timeLimit = 0;         // microseconds
     u32 pollInterval = 30000;
     u32 pollCounter = 0;

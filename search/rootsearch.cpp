@@ -176,7 +176,7 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
 
     for (u32 i = 0; i < root.count; ++i) {
         const Move m = root.list[i].move;
-        if (e.multiPv > 1 && isExcluded(e, m)) continue;
+        if (e.limits.multiPv > 1 && isExcluded(e, m)) continue;
         makeMove(pos, m);
         ++e.nodes;
         if (e.verbose) e.listener->onCurrentMove(m, movesSearched + 1);
@@ -238,7 +238,7 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     std::memset(e.historyScores, 0, sizeof e.historyScores);
     std::memset(e.killers, 0, sizeof e.killers);
     e.pollCounter = 0;
-    int limit = e.timeMode == DepthMode ? e.depthLimit : e.maxDepth;
+    int limit = e.limits.timeMode == DepthMode ? e.limits.depthLimit : e.limits.maxDepth;
     if (limit > MaxIterations) limit = MaxIterations;
     computeTimeLimit(e);
     e.searchCount += 1;
@@ -248,10 +248,10 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     e.selDepth = 0;
     advanceTableAge();
 
-    int numPv = e.multiPv < legalCount ? e.multiPv : legalCount;
+    int numPv = e.limits.multiPv < legalCount ? e.limits.multiPv : legalCount;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
     if (numPv < 1) numPv = 1;
-    if (e.timeMode == ClockMode) numPv = 1;
+    if (e.limits.timeMode == ClockMode) numPv = 1;
     for (int j = 0; j < numPv; ++j) std::memset(&e.pvRecords[j], 0, sizeof e.pvRecords[j]);
 
     // Root move list, pre-ordered by a quiescence score; illegal moves dropped.
@@ -347,7 +347,7 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
             }
 
             // Iteration end.
-            if (e.timeMode == ClockMode && !e.pondering && e.stopCode == StopNone)
+            if (e.limits.timeMode == ClockMode && !e.pondering && e.stopCode == StopNone)
                 iterationEndRules(e, d, e.rootOutcome, rootScore, elapsed);
             const PvLine& bestLine = e.pvRecords[0].line;
             if (bestLine.length > 0) {
@@ -396,7 +396,7 @@ SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork)
     // ponderhit. Its own stop code is set aside meanwhile so that only a
     // command ends the wait. (An infinite search has no time limit, so any
     // other stop there came from a command.)
-    const bool held = e.pondering || e.timeMode == InfiniteMode;
+    const bool held = e.pondering || e.limits.timeMode == InfiniteMode;
     if (held && ranOutOfWork && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
         const int own = e.stopCode;
         e.stopCode = StopNone;
@@ -437,7 +437,7 @@ SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork)
         }
     }
     if (best != NoMove) {
-        if (e.timeMode != InfiniteMode) {
+        if (e.limits.timeMode != InfiniteMode) {
             playBestMove(e, best);
             result.played = true;
         }
@@ -469,7 +469,7 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
     if (listener == &engine.nullListener) return;
     for (;;) {
         if (engine.stopCode != StopNone) return;
-        if (!engine.pondering && engine.timeMode != InfiniteMode) return;
+        if (!engine.pondering && engine.limits.timeMode != InfiniteMode) return;
         if (listener->quitFlag && *listener->quitFlag) return;
 
         const int ready = waitForInput(inputFd, 100000);

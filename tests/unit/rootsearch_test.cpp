@@ -82,7 +82,7 @@ TEST_F(RootSearch, NoLegalMoveReportsNothing) {
 
 TEST_F(RootSearch, MultiPvWithTwoLegalMovesGivesTwoDistinctLines) {
     setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");  // only h3 and h4
-    engine->multiPv = 3;
+    engine->limits.multiPv = 3;
     searchToDepth(3);
     EXPECT_TRUE(std::none_of(listener.lines.begin(), listener.lines.end(),
                              [](const RecordingListener::Line& l) { return l.index == 0 || l.index > 2; }));
@@ -104,7 +104,7 @@ TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
     // One winning capture and many quiet moves: the second line must find
     // the best of the others, never the capture again.
     setFen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
-    engine->multiPv = 2;
+    engine->limits.multiPv = 2;
     const Move capture = findMove(pos(), "d1d5");
     searchToDepth(4);
     ASSERT_GE(listener.lines.size(), 2u);
@@ -119,11 +119,11 @@ TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
 
 TEST_F(RootSearch, ClockModeSearchesOneLine) {
     setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");
-    engine->multiPv = 3;
-    engine->timeMode = ClockMode;
-    engine->clockTime[White] = engine->clockTime[Black] = 600000;
-    engine->movesToGo = 0;
-    engine->maxDepth = 3;
+    engine->limits.multiPv = 3;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.clockTime[White] = engine->limits.clockTime[Black] = 600000;
+    engine->limits.movesToGo = 0;
+    engine->limits.maxDepth = 3;
     engine->searching = 1;
     runRoot();
     ASSERT_FALSE(listener.lines.empty());
@@ -133,9 +133,9 @@ TEST_F(RootSearch, ClockModeSearchesOneLine) {
 
 TEST_F(RootSearch, SingleLegalMoveEndsAClockSearchAfterOneIteration) {
     setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");  // only Kxb2
-    engine->timeMode = ClockMode;
-    engine->clockTime[White] = engine->clockTime[Black] = 600000;
-    engine->movesToGo = 0;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.clockTime[White] = engine->limits.clockTime[Black] = 600000;
+    engine->limits.movesToGo = 0;
     engine->searching = 1;
     runRoot();
     EXPECT_EQ(moveText(engine->bestMove), "a1b2");
@@ -308,8 +308,8 @@ protected:
 
 TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
     setFen(TwoKnights);
-    engine->timeMode = InfiniteMode;
-    engine->maxDepth = 2;  // runs out of work almost at once
+    engine->limits.timeMode = InfiniteMode;
+    engine->limits.maxDepth = 2;  // runs out of work almost at once
     engine->searching = 1;
     sendLater("stop");
     runRoot();
@@ -322,8 +322,8 @@ TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
 
 TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
     setFen(TwoKnights);
-    engine->timeMode = DepthMode;
-    engine->depthLimit = 2;
+    engine->limits.timeMode = DepthMode;
+    engine->limits.depthLimit = 2;
     engine->pondering = 1;
     engine->searching = 1;
     sendLater("ponderhit");
@@ -336,8 +336,8 @@ TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
 
 TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
     setFen(TwoKnights);
-    engine->timeMode = DepthMode;
-    engine->depthLimit = 2;
+    engine->limits.timeMode = DepthMode;
+    engine->limits.depthLimit = 2;
     engine->pondering = 1;
     engine->searching = 1;
     sendLater("stop");
@@ -349,8 +349,8 @@ TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
 
 TEST_F(ReleaseWait, EndOfInputReleasesTheSearch) {
     setFen(TwoKnights);
-    engine->timeMode = InfiniteMode;
-    engine->maxDepth = 2;
+    engine->limits.timeMode = InfiniteMode;
+    engine->limits.maxDepth = 2;
     engine->searching = 1;
     closeLater();
     runRoot();

@@ -110,7 +110,7 @@ protected:
         node.inCheck = sideToMoveInCheck(pos()) ? 1 : 0;
         node.zeroWindow = pv ? 0 : 1;
         engine->stopCode = StopNone;
-        engine->timeMode = DepthMode;
+        engine->limits.timeMode = DepthMode;
         engine->pondering = 0;
         engine->nodes = 0;
     }
@@ -126,8 +126,8 @@ protected:
     }
 
     void searchToDepth(int depth) {
-        engine->timeMode = DepthMode;
-        engine->depthLimit = depth;
+        engine->limits.timeMode = DepthMode;
+        engine->limits.depthLimit = depth;
         engine->searching = 1;
         runRoot();
     }

@@ -184,15 +184,15 @@ TEST_F(Frontend, GoLimits) {
         Engine& fresh = *engineHolder;
         Application a;
         readGoLimits(fresh, a, c.args.c_str());
-        EXPECT_EQ(fresh.timeMode, c.timeMode) << c.args;
-        EXPECT_EQ(fresh.depthLimit, c.depthLimit) << c.args;
-        EXPECT_EQ(fresh.moveTime, c.moveTime) << c.args;
-        EXPECT_EQ(fresh.nodeLimit, c.nodeLimit) << c.args;
-        EXPECT_EQ(fresh.movesToGo, c.movesToGo) << c.args;
-        EXPECT_EQ(fresh.clockTime[White], c.white) << c.args;
-        EXPECT_EQ(fresh.clockTime[Black], c.black) << c.args;
-        EXPECT_EQ(fresh.increment[White], c.whiteInc) << c.args;
-        EXPECT_EQ(fresh.increment[Black], c.blackInc) << c.args;
+        EXPECT_EQ(fresh.limits.timeMode, c.timeMode) << c.args;
+        EXPECT_EQ(fresh.limits.depthLimit, c.depthLimit) << c.args;
+        EXPECT_EQ(fresh.limits.moveTime, c.moveTime) << c.args;
+        EXPECT_EQ(fresh.limits.nodeLimit, c.nodeLimit) << c.args;
+        EXPECT_EQ(fresh.limits.movesToGo, c.movesToGo) << c.args;
+        EXPECT_EQ(fresh.limits.clockTime[White], c.white) << c.args;
+        EXPECT_EQ(fresh.limits.clockTime[Black], c.black) << c.args;
+        EXPECT_EQ(fresh.limits.increment[White], c.whiteInc) << c.args;
+        EXPECT_EQ(fresh.limits.increment[Black], c.blackInc) << c.args;
         EXPECT_EQ(a.ponderRequested, c.ponder) << c.args;
         EXPECT_EQ(a.infiniteSearch, c.infinite) << c.args;
     }
@@ -202,9 +202,9 @@ TEST_F(Frontend, GoLimits) {
     Application a;
     readGoLimits(e, a, "wtime 1000 btime 1000 movestogo 5");
     readGoLimits(e, a, "depth 5");
-    EXPECT_EQ(e.timeMode, DepthMode);
-    EXPECT_EQ(e.clockTime[White], 1000);
-    EXPECT_EQ(e.movesToGo, 0);
+    EXPECT_EQ(e.limits.timeMode, DepthMode);
+    EXPECT_EQ(e.limits.clockTime[White], 1000);
+    EXPECT_EQ(e.limits.movesToGo, 0);
 }
 
 TEST_F(Frontend, Options) {
@@ -230,11 +230,11 @@ TEST_F(Frontend, Options) {
         {"setoption name MultiPVx value 4", 1, 2600, 0, 0},
     };
     for (const auto& c : cases) {
-        engine->multiPv = 1;
+        engine->limits.multiPv = 1;
         engine->chess960 = 0;
         engine->strength = Strength{};
         EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(c.line.c_str()), 1); }), "") << c.line;
-        EXPECT_EQ(engine->multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(engine->limits.multiPv, c.multiPv) << c.line;
         EXPECT_EQ(engine->strength.elo, c.elo) << c.line;
         EXPECT_EQ(engine->strength.limited, c.limited) << c.line;
         EXPECT_EQ(engine->chess960, c.chess960) << c.line;
