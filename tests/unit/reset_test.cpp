@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "board/fen.h"
@@ -71,34 +72,30 @@ TEST(NewGame, PutsBackTheDefaults) {
 
     newGame(*engine);
 
-    EXPECT_EQ(engine->ponderMove, 0u);
-    EXPECT_EQ(engine->searchCount, 0u);
-    EXPECT_EQ(engine->bestMove, 0u);
-    EXPECT_EQ(engine->searching, 0);
-    EXPECT_EQ(engine->pondering, 0);
-    EXPECT_EQ(engine->limits.timeMode, MoveTimeMode);
-    EXPECT_EQ(engine->limits.depthLimit, 8);
-    EXPECT_EQ(engine->limits.maxDepth, 127);
-    EXPECT_EQ(engine->pollInterval, 30000u);
-    EXPECT_EQ(engine->pollCounter, 0u);
-    EXPECT_EQ(engine->limits.movesToGo, 40);
-    EXPECT_EQ(engine->limits.increment[Black], 0);
-    EXPECT_EQ(engine->limits.increment[White], 0);
-    EXPECT_EQ(engine->timeLimit, 7500u);
-    EXPECT_EQ(engine->limits.nodeLimit, 2000000u);
-    EXPECT_EQ(engine->limits.moveTime, 5000000u);
-    EXPECT_EQ(engine->startTime, 0u);
-    EXPECT_EQ(engine->bookPly, 0);
-    EXPECT_EQ(engine->gameMoveCount, 0);
-    EXPECT_EQ(engine->limits.clockTime[Black], 300000.0f);
-    EXPECT_EQ(engine->limits.clockTime[White], 300000.0f);
-    EXPECT_EQ(engine->killers[7][1], 0u);
-    EXPECT_EQ(engine->historyScores[White][Knight][F3], 0);
+    // Everything a new game owns matches a state that never was dirty.
+    auto fresh = std::make_unique<Engine>();
+    fresh->limits.multiPv = 4;  // not a new game's: compared apart below
+    newGame(*fresh);
+    EXPECT_EQ(engine->ponderMove, fresh->ponderMove);
+    EXPECT_EQ(engine->searchCount, fresh->searchCount);
+    EXPECT_EQ(engine->bestMove, fresh->bestMove);
+    EXPECT_EQ(engine->searching, fresh->searching);
+    EXPECT_EQ(engine->pondering, fresh->pondering);
+    EXPECT_EQ(std::memcmp(&engine->limits, &fresh->limits, sizeof(SearchLimits)), 0);
+    EXPECT_EQ(engine->pollInterval, fresh->pollInterval);
+    EXPECT_EQ(engine->pollCounter, fresh->pollCounter);
+    EXPECT_EQ(engine->timeLimit, fresh->timeLimit);
+    EXPECT_EQ(engine->startTime, fresh->startTime);
+    EXPECT_EQ(engine->bookPly, fresh->bookPly);
+    EXPECT_EQ(engine->gameMoveCount, fresh->gameMoveCount);
+    EXPECT_EQ(std::memcmp(engine->killers, fresh->killers, sizeof engine->killers), 0);
+    EXPECT_EQ(std::memcmp(engine->historyScores, fresh->historyScores, sizeof engine->historyScores), 0);
+    EXPECT_EQ(engine->position.hashKey, fresh->position.hashKey);
     EXPECT_EQ(currentAge, 0u);
     EXPECT_EQ(probeTable(SomeKey), nullptr);
     // Untouched: the stop code, the MultiPV count, the ponder option, the table size.
-    EXPECT_EQ(engine->stopCode, StopRequested);
     EXPECT_EQ(engine->limits.multiPv, 4);
+    EXPECT_EQ(engine->stopCode, StopRequested);
     EXPECT_EQ(engine->ponderOption, 1);
     EXPECT_EQ(tableEntryCount(), 131072u);
     // The start position is set up (no move number is kept).
