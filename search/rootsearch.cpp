@@ -18,12 +18,13 @@
 #include "search/engine.h"
 #include "search/movepicker.h"
 #include "search/search.h"
+#include "search/searchconstants.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "search/gamerecord.h"
 
 AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
-    if (iteration <= 5) return {-Infinity, Infinity, InitialDelta};
+    if (iteration < AspirationFromIteration) return {-Infinity, Infinity, InitialDelta};
     int low = previousScore - InitialDelta;
     int high = previousScore + InitialDelta;
     if (low < -Infinity) low = -Infinity;
@@ -32,7 +33,7 @@ AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
 }
 
 void AspirationWindow::failLow() {
-    if (2 * delta > 640)
+    if (2 * delta > AspirationMaxDelta)
         low = -Infinity;
     else
         low = low - delta < -Infinity ? -Infinity : low - delta;
@@ -40,7 +41,7 @@ void AspirationWindow::failLow() {
 }
 
 void AspirationWindow::failHigh() {
-    if (2 * delta > 640)
+    if (2 * delta > AspirationMaxDelta)
         high = Infinity;
     else
         high = high + delta > Infinity ? Infinity : high + delta;
@@ -50,7 +51,7 @@ void AspirationWindow::failHigh() {
 void AspirationWindow::open() {
     low = -Infinity;
     high = Infinity;
-    delta = 641;
+    delta = AspirationOpenDelta;
 }
 
 namespace {
@@ -72,12 +73,6 @@ void copyLine(PvLine& to, const PvLine& from) {
     to.length = n;
     for (int i = 0; i < n; ++i) to.pairs[i] = from.pairs[i];
     if (n == 0) to.pairs[0].move = NoMove;
-}
-
-inline bool pawnToSeventh(Move m) {
-    if (movePiece(m) != Pawn) return false;
-    int r = rankOf(moveTo(m));
-    return r == 1 || r == 6;
 }
 
 bool isExcluded(const Engine& e, Move m) {
@@ -183,21 +178,22 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
         HistoryEntry& child = pos.history[pos.historyCount];
         const bool givesCheck = sideToMoveInCheck(pos);
         child.inCheck = givesCheck ? 1 : 0;
-        const int ext = (givesCheck || pawnToSeventh(m) || legalCount == 1) ? 4 : 0;
-        const int newDepth = 4 * d - 4 + ext;
+        const int ext = (givesCheck || pawnToSeventh(m) || legalCount == 1) ? Extension : 0;
+        const int newDepth = OnePly * d - OnePly + ext;
 
         int v;
         if (movesSearched == 0) {
             child.zeroWindow = 0;
-            v = newDepth <= 3 ? -quiescence(e, -beta, -alpha, 0, 1, true) : -search(e, -beta, -alpha, newDepth, 1, true);
+            v = newDepth <= QuiescenceDepth ? -quiescence(e, -beta, -alpha, 0, 1, true)
+                                            : -search(e, -beta, -alpha, newDepth, 1, true);
         } else {
             child.zeroWindow = 1;
-            v = newDepth <= 3 ? -quiescence(e, -alpha - 1, -alpha, 0, 1, false)
-                              : -search(e, -alpha - 1, -alpha, newDepth, 1, true);
+            v = newDepth <= QuiescenceDepth ? -quiescence(e, -alpha - 1, -alpha, 0, 1, false)
+                                            : -search(e, -alpha - 1, -alpha, newDepth, 1, true);
             if (v > alpha && v < beta) {
                 child.zeroWindow = 0;
-                v = newDepth <= 3 ? -quiescence(e, -beta, -alpha, 0, 1, true)
-                                  : -search(e, -beta, -alpha, newDepth, 1, true);
+                v = newDepth <= QuiescenceDepth ? -quiescence(e, -beta, -alpha, 0, 1, true)
+                                                : -search(e, -beta, -alpha, newDepth, 1, true);
             }
         }
         unmakeMove(pos, m);
@@ -207,7 +203,7 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
         if (v > alpha) {
             extendPv(e, 0, m, v);
             if (v >= beta) {
-                storeEntry(pos.hashKey, m, v, 4 * d, 0, LowerBound);
+                storeEntry(pos.hashKey, m, v, OnePly * d, 0, LowerBound);
                 if (!isTactical(m) && !rootInCheck) {
                     updateKillers(e, 0, m);
                     updateHistory(e, pos.sideToMove, m, d);
@@ -225,7 +221,7 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
         return rootInCheck ? -MateScore : DrawScore;
     }
     if (movesSearched == 1) e.rootOutcome = 1;
-    storeEntry(pos.hashKey, rootLine.pairs[0].move, alpha, 4 * d, 0, bound);
+    storeEntry(pos.hashKey, rootLine.pairs[0].move, alpha, OnePly * d, 0, bound);
     return alpha;
 }
 
@@ -309,7 +305,7 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
                         }
                         break;
                     }
-                    if (elapsed > 2000000.0) e.verbose = 1;
+                    if (elapsed > VerboseAfterMicros) e.verbose = 1;
                     bool repeat = true;
                     int bound = ExactBound;
                     if (v <= window.low) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/move.h"
+#include "search/searchconstants.h"
 
 struct Engine;
 
@@ -36,16 +37,15 @@ void awaitSearchRelease(Engine& engine, int inputFd = 0);
 // stored table depth (quarter plies) always fits its 9-bit field.
 constexpr int MaxIterations = 127;
 
-// The aspiration window of one root line (centipawns). Each failure widens
-// the failing side by delta and doubles delta; once the doubled delta would
-// exceed 640 that side opens completely.
+// The aspiration window of one root line (centipawns); its numbers are in
+// searchconstants.h.
 struct AspirationWindow {
     int low;
     int high;
     int delta;
 
     static constexpr int Infinity = 32001;
-    static constexpr int InitialDelta = 30;
+    static constexpr int InitialDelta = AspirationDelta;
 
     // Full window through iteration 5, then the previous score +- 30.
     static AspirationWindow around(int iteration, int previousScore);
