@@ -2,7 +2,6 @@
 // by Debian's polyglot tool checked against the tool's own listing of it, and
 // damaged files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "book/polyglotbook.h"
 #include "book/polyglotkey.h"
 #include "search/engine.h"
+#include "tests/polyglot_tool.h"
 #include "tests/temp_files.h"
 #include "tests/unit/position_support.h"
 
@@ -62,23 +62,6 @@ TEST(PolyglotKey, PublishedExamples) {
         makeMove(*pos, m);
     }
     EXPECT_EQ(polyglotKey(*pos), 0x22a48b5a8e47ff78ULL);
-}
-
-bool isFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Debian installs it in /usr/games, which is not always on the PATH.
-std::string polyglotTool() {
-    std::vector<std::string> dirs{"/usr/games"};
-    if (const char* path = getenv("PATH")) {
-        std::stringstream list(path);
-        for (std::string dir; std::getline(list, dir, ':');) dirs.push_back(dir);
-    }
-    for (const std::string& dir : dirs)
-        if (isFile(dir + "/polyglot")) return dir + "/polyglot";
-    return "";
 }
 
 // One position of the tool's listing: the book moves there with their share
@@ -149,19 +132,12 @@ protected:
     // Makes the book of tests/data/pgn/polyglot.pgn with the polyglot tool and
     // lists it for both colours; false (and the test skipped) without the tool.
     bool makeBook() {
-        const std::string tool = polyglotTool();
-        if (tool.empty()) return false;
+        if (polyglotTool().empty()) return false;
         book_ = dir_.file("book.bin");
-        const std::string pgn = std::string(QUORLE_DATA_DIR) + "/pgn/polyglot.pgn";
-        // -min-game 1: every move of the eight games (all draws, so every move weighs).
-        const std::string make = "cd " + dir_.path() + " && " + tool + " make-book -pgn " + pgn + " -bin " + book_ +
-                                 " -min-game 1 >/dev/null 2>&1";
-        EXPECT_EQ(system(make.c_str()), 0) << make;
+        EXPECT_TRUE(makeFixtureBook(QUORLE_DATA_DIR, dir_.path(), book_));
         for (const char* colour : {"white", "black"}) {
             const std::string out = dir_.file(std::string(colour) + ".txt");
-            const std::string dump = "cd " + dir_.path() + " && " + tool + " dump-book -bin " + book_ + " -color " +
-                                     colour + " -out " + out + " >/dev/null 2>&1";
-            EXPECT_EQ(system(dump.c_str()), 0) << dump;
+            EXPECT_TRUE(runPolyglot(dir_.path(), "dump-book -bin " + book_ + " -color " + colour + " -out " + out));
             std::string problem;
             EXPECT_TRUE(readListing(out, listed_, problem)) << problem;
         }
