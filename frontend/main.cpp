@@ -18,6 +18,7 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/strength.h"
+#include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
 
@@ -107,6 +108,14 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         if (is("-perftd")) runPerftStats(engine, depth);
         else if (is("-perft")) runPerft(engine, depth);
         else runDivide(engine, depth);
+        releaseEngine(engine);
+        return Outcome::Done;
+    }
+    if (is("-bench")) {
+        if (argc != 2 && argc != 3) return Outcome::LineLoop;
+        // The table size is the bench's own (32 MB), as for the book builder.
+        prepareTool(app, 32);
+        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, BenchMaxDepth)) : BenchDefaultDepth);
         releaseEngine(engine);
         return Outcome::Done;
     }

@@ -18,6 +18,7 @@
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "tools/bench.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ int UciProtocol::handleCommand(const char* text) {
         }
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
         if (!running) runPerftCommand(e, line);
+    } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
+        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
+        if (!running) runBench(e, depth);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {

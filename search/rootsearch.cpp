@@ -16,6 +16,7 @@
 #include "board/movetext.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "book/polyglotbook.h"
 #include "frontend/application.h"
 #include "search/engine.h"
 #include "search/movepicker.h"
@@ -89,9 +90,10 @@ bool isExcluded(const Engine& e, Move m) {
 
 // The book move for the root, chosen by weight; 0 when the book is not to be
 // consulted, has no entry, or its weights add up to nothing.
-Move bookMoveForRoot(const Engine& e) {
+Move bookMoveForRoot(Engine& e) {
     if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
-    const BookEntry* entry = findBookEntry(e.position.hashKey);
+    BookEntry polyglotMoves;
+    const BookEntry* entry = findBookEntryFor(e.position, polyglotMoves);
     return entry ? chooseBookMove(*entry) : NoMove;
 }
 
