@@ -118,6 +118,12 @@ TEST_F(Uci, PositionCommands) {
         {{"position fen " + Kiwipete}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
         {{"position fen " + Kiwipete + " moves e1g1 h3g2"},
          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPpP/R4RK1 w kq - 0 0"},
+        // Without the castling right a king step to the g- or c-file is an
+        // ordinary king move.
+        {{"position fen 8/8/8/8/8/5k2/8/5K1R w - - 0 1 moves f1g1 f3e3"}, "8/8/8/8/8/4k3/8/6KR w - - 2 0"},
+        {{"position fen 6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34 moves f1g1"},
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R4K1 b - - 4 0"},
+        {{"position fen 3k4/8/8/8/8/8/8/1K6 w - - 0 1 moves b1c1 d8c8"}, "2k5/8/8/8/8/8/8/2K5 w - - 2 0"},
         // A rejected FEN leaves the position as it was.
         {{"position startpos moves e2e4 c7c5 g1f3", "position fen this is no fen"}, afterE4C5Nf3},
         {{"position startpos moves e2e4 c7c5 g1f3", "position fen " + std::string(400, 'x') + " moves e2e4"},

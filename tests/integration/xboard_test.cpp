@@ -337,6 +337,38 @@ TEST(Xboard, UndoAndRemoveTakeMovesBack) {
     EXPECT_EQ(e.fen(), StartFen);
 }
 
+// After a set-up with the king beside its castling file and no castling
+// rights, a king step to the g- or c-file is an ordinary king move.
+TEST(Xboard, KingStepsAfterSetboardAreNotCastling) {
+    struct Case {
+        const char* setup;
+        std::vector<const char*> moves;
+        const char* fenAfter;
+        bool blackAnswers;  // then go: the engine must move a Black piece
+    } cases[] = {
+        {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", {"f1g1", "f3e3"}, "8/8/8/8/8/4k3/8/6KR w - - 2 0", false},
+        {"6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34", {"f1g1"},
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R4K1 b - - 4 0", true},
+        {"3k4/8/8/8/8/8/8/1K6 w - - 0 1", {"b1c1", "d8c8"}, "2k5/8/8/8/8/8/8/2K5 w - - 2 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        Xboard e;
+        e.send("force");
+        e.send(std::string("setboard ") + c.setup);
+        for (const char* m : c.moves) e.send(m);
+        const std::string fen = e.fen();
+        EXPECT_EQ(fen, c.fenAfter);
+        if (!c.blackAnswers) continue;
+        e.send("sd 3");
+        e.send("go");
+        const std::string move = e.waitMove(30000);
+        ASSERT_GE(move.size(), 4u);
+        const char piece = pieceAt(fen, move.substr(0, 2));
+        EXPECT_TRUE(piece >= 'a' && piece <= 'z') << move;
+    }
+}
+
 TEST(Xboard, RejectedMovesGetNoReply) {
     Xboard e;
     e.send("sd 3");
