@@ -227,23 +227,42 @@ void UciProtocol::go(const char* args) {
     }
 }
 
+namespace {
+
+inline bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The word "moves" standing alone (after a blank, before a blank or the end)
+// in text, or null.
+const char* findMovesWord(const char* text) {
+    for (const char* p = strstr(text, "moves"); p; p = strstr(p + 1, "moves")) {
+        if (p > text && isBlankChar(p[-1]) && (p[5] == '\0' || isBlankChar(p[5]))) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void UciProtocol::position(const char* args) {
     Engine& e = *engine;
-    if (startsWith(args, "startpos ")) {
-        const char* rest = args + 9;
-        if (!startsWith(rest, "moves ")) return;
+    // "moves" and the list after it are optional: GUIs send a bare
+    // "position startpos" for White's first move.
+    if (startsWith(args, "startpos") && (args[8] == '\0' || isBlankChar(args[8]))) {
+        const char* rest = args + 8;
+        while (isBlankChar(*rest)) ++rest;
+        const bool withMoves = startsWith(rest, "moves") && (rest[5] == '\0' || isBlankChar(rest[5]));
+        if (*rest != '\0' && !withMoves) return;  // neither end nor "moves": not a position command
         setStartPosition(e);
-        playMoveList(e, rest + 6);
+        if (withMoves) playMoveList(e, rest + 5);
     } else if (startsWith(args, "fen ")) {
         const char* fenText = args + 4;
-        const char* moves = strstr(fenText, "moves ");
+        const char* moves = findMovesWord(fenText);
         size_t length = moves ? size_t(moves - fenText) : strlen(fenText);
         if (length > size_t(MaxValueLength)) return;  // no FEN is that long
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
         if (!readFen(e, fen)) return;
-        if (moves) playMoveList(e, moves + 6);
+        if (moves) playMoveList(e, moves + 5);
     }
 }
 

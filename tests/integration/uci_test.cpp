@@ -111,10 +111,16 @@ TEST_F(Uci, PositionCommands) {
         // The moves before an illegal one stay played; the board stays sane.
         {{"position startpos moves e2e4 e7e5 e1e3 g1f3"}, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 0"},
         {{"position startpos moves e2e4 zz99 g1f3"}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
-        // Without "moves " the previous position is kept.
-        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos"}, afterE4C5Nf3},
-        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos moves"}, afterE4C5Nf3},
+        // "moves" and its list are optional.
+        {{"position startpos moves e2e4", "position startpos"}, start},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos "}, start},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos moves"}, start},
         {{"position startpos moves e2e4", "position startpos moves "}, start},
+        {{"position startpos moves e2e4", "position fen " + Kiwipete}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
+        {{"position fen " + Kiwipete + " moves"}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
+        // Anything else after startpos is no position command.
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startposition"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos e2e4"}, afterE4C5Nf3},
         {{"position fen " + Kiwipete}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
         {{"position fen " + Kiwipete + " moves e1g1 h3g2"},
          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPpP/R4RK1 w kq - 0 0"},
