@@ -331,8 +331,13 @@ void UciProtocol::setOption(const char* args) {
         if ((v = valueOf(name + 8))) {
             // Read as an unsigned number: a negative value lies far above the range.
             i64 elo = readNumber(v);
-            int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
-            setStrengthElo(clamped);
+            requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
+            setStrengthElo(limitStrength ? requestedElo : MaxStrengthElo);
+        }
+    } else if (startsWith(name, "UCI_LimitStrength ")) {
+        if ((v = valueOf(name + 18))) {
+            limitStrength = startsWith(v, "true");
+            setStrengthElo(limitStrength ? requestedElo : MaxStrengthElo);
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;
