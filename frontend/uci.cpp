@@ -126,6 +126,18 @@ int UciProtocol::handleCommand(const char* text) {
     return 1;
 }
 
+void UciProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    app->expectedPonderMove = NoMove;
+    // go infinite and go ponder wait for a stop that can no longer come: stop
+    // them now, with their answer. Other searches keep their own limits.
+    if (e.searching && (e.pondering || e.timeMode == InfiniteMode || waitInfinite || waitPonder))
+        handleCommand("stop");
+    else if (!e.searching)
+        releaseHeld();
+}
+
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");

@@ -21,6 +21,7 @@ public:
     UciProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
     void attach() override;
     int handleCommand(const char* line) override;
+    void endOfInput() override;
 
     UciListener listener;
 

@@ -405,28 +405,57 @@ TEST_F(Uci, OwnBookAnswersFromTheBook) {
     std::remove(dir);
 }
 
-// Quit and the end of input during a search: the search answers, the program ends with status 1.
+// Quit and the end of input during a search: exactly one answer, status 1.
+// At the end of input a search with a limit of its own (depth, nodes,
+// movetime, clock) finishes as if input had stayed open; go infinite and
+// go ponder, which only a command could end, answer at once.
 TEST(UciEnd, QuitOrEndOfInputDuringSearch) {
-    for (bool byQuit : {true, false}) {
+    struct Case {
+        std::vector<std::string> lines;
+        bool quit;          // quit before closing the input
+        int lastDepth;      // the depth of the last info line, 0: not checked
+        int minMs, maxMs;   // from closing the input to the end of the program
+    } cases[] = {
+        {{"go infinite"}, true, 0, 0, 2000},
+        {{"go infinite"}, false, 0, 0, 2000},
+        {{"setoption name Ponder value true", "go ponder wtime 600000 btime 600000"}, false, 0, 0, 2000},
+        // The pipe a script sends: the answer comes from depth 12.
+        {{"go depth 12"}, false, 12, 0, 60000},
+        {{"go movetime 700"}, false, 0, 400, 5000},
+        {{"go wtime 3000 btime 3000 movestogo 4"}, false, 0, 200, 5000},
+        {{"go nodes 300000"}, false, 0, 0, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back() + (c.quit ? " + quit" : ""));
         ChildProcess engine({enginePath()});
         engine.send("uci");
         ASSERT_EQ(engine.waitFor("uciok", Timeout), "uciok");
         engine.send("position startpos");
-        engine.send("go infinite");
-        pause(300);
-        if (byQuit) engine.send("quit");
+        for (const auto& line : c.lines) engine.send(line);
+        if (c.lines.back() == "go infinite" || startsWith(c.lines.back(), "go ponder")) pause(300);
+        if (c.quit) engine.send("quit");
         engine.closeInput();
         auto begin = std::chrono::steady_clock::now();
-        int status = engine.waitExit(Timeout);
+        int status = engine.waitExit(Timeout * 3);
         int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
-        EXPECT_EQ(status, 1) << byQuit;
-        EXPECT_LT(ms, 2000) << byQuit;
-        if (byQuit) {
-            auto lines = engine.readAll(Timeout);
-            int answers = 0;
-            for (const auto& line : lines)
-                if (startsWith(line, "bestmove")) ++answers;
-            EXPECT_EQ(answers, 1);
+        EXPECT_EQ(status, 1);
+        EXPECT_GE(ms, c.minMs);
+        EXPECT_LT(ms, c.maxMs);
+        auto lines = engine.readAll(Timeout);
+        int answers = 0;
+        std::string lastInfo;
+        for (const auto& line : lines) {
+            if (startsWith(line, "bestmove")) ++answers;
+            if (startsWith(line, "info depth ") && answers == 0) lastInfo = line;
+        }
+        EXPECT_EQ(answers, 1);
+        if (c.lastDepth) {
+            EXPECT_TRUE(startsWith(lastInfo, "info depth " + std::to_string(c.lastDepth) + " ")) << lastInfo;
+            const std::string& answer = *std::find_if(lines.begin(), lines.end(),
+                                                      [](const std::string& l) { return startsWith(l, "bestmove"); });
+            const size_t pv = lastInfo.find(" pv ");
+            ASSERT_NE(pv, std::string::npos);
+            EXPECT_EQ(moveOf(answer), lastInfo.substr(pv + 4, lastInfo.find(' ', pv + 4) - pv - 4));
         }
     }
 }

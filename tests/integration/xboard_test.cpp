@@ -369,6 +369,36 @@ TEST(Xboard, KingStepsAfterSetboardAreNotCastling) {
     }
 }
 
+// End of input: a search for the engine's own move finishes under its limit
+// and plays its move; analysis and pondering end at once; status 1.
+TEST(Xboard, EndOfInputLetsTheOwnMoveFinish) {
+    struct Case {
+        std::vector<const char*> lines;
+        int moves;          // move lines expected
+        int minMs, maxMs;   // from closing the input to the end of the program
+    } cases[] = {
+        {{"st 1", "go"}, 1, 500, 5000},
+        {{"sd 8", "e2e4"}, 1, 0, 30000},
+        {{"analyze"}, 0, 0, 2000},
+        // Ponders on its hint after the move; that search ends at once.
+        {{"hard", "st 1", "go"}, 1, 500, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        ChildProcess engine({enginePath()});
+        engine.send("xboard");
+        ASSERT_NE(engine.waitFor("feature ", 20000), "");
+        for (const char* line : c.lines) engine.send(line);
+        engine.closeInput();
+        const auto begin = Clock::now();
+        EXPECT_EQ(engine.waitExit(60000), 1);
+        const int ms = int(secondsSince(begin) * 1000);
+        EXPECT_GE(ms, c.minMs);
+        EXPECT_LT(ms, c.maxMs);
+        EXPECT_EQ(countPrefix(engine.readAll(5000), "move "), c.moves);
+    }
+}
+
 TEST(Xboard, RejectedMovesGetNoReply) {
     Xboard e;
     e.send("sd 3");
