@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "book/bookfile.h"
+#include "book/polyglotbook.h"
 
 namespace {
 
@@ -72,12 +74,14 @@ bool readBookFile(const char* fileName) {
     srand(static_cast<unsigned>(time(nullptr)));
     clearBook();
 
-    FILE* file = fopen(fileName, "rb");
+    FILE* file = openBookFile(fileName);
     if (file == nullptr) return false;
     u8 magic[4];
     if (!readBytes(file, magic, 4) || magic[0] != 'B' || magic[1] != 'O' || magic[2] != 'O' || magic[3] != 'K') {
+        // Not the own format: a Polyglot book, or nothing usable.
+        const bool polyglot = readPolyglotBook(file);
         fclose(file);
-        return false;
+        return polyglot;
     }
     const bool complete = readRecords(file);
     fclose(file);
@@ -95,6 +99,7 @@ bool readBookFile(const char* fileName) {
 }
 
 void clearBook() {
+    clearPolyglotBook();
     std::vector<BookEntry>().swap(entries);
     std::unordered_map<u64, u32>().swap(keyIndex);
 }

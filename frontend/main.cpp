@@ -17,6 +17,7 @@
 #include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
+#include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
 #include "search/gamerecord.h"
@@ -59,7 +60,10 @@ void prepareTool(Application& app, int hashMb) {
     app.infiniteSearch = 0;
 }
 
-int perftDepth(const char* text) { return int(clampNumber(readNumber(text), 0, PerftMaxDepth)); }
+// Clamped to the int range only: a depth the tools cannot run (300, -3, a
+// 20-digit number) must stay out of their range and be refused, not become
+// 127 (which never finishes) or 0.
+int perftDepth(const char* text) { return int(clampNumber(readNumber(text), INT_MIN, INT_MAX)); }
 
 enum class Outcome { LineLoop, Done, Failed };
 
@@ -98,18 +102,27 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-perftd") || is("-perft") || is("-divide")) {
         const bool withFen = argc == 5 && strcmp(argv[3], "-fen") == 0;
         if (argc != 3 && !withFen) return Outcome::LineLoop;
+        const int depth = perftDepth(argv[2]);
+        if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
         prepareTool(app, app.hashSizeMb);
         if (withFen && !readFen(engine, argv[4])) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
-        int depth = perftDepth(argv[2]);
         if (is("-perftd")) {
             PerftState stats = {};
             runPerftStats(engine.position, depth, stats);
         }
         else if (is("-perft")) runPerft(engine.position, depth);
         else runDivide(engine.position, depth);
+        releaseEngine(engine);
+        return Outcome::Done;
+    }
+    if (is("-bench")) {
+        if (argc != 2 && argc != 3) return Outcome::LineLoop;
+        // The table size is the bench's own (32 MB), as for the book builder.
+        prepareTool(app, 32);
+        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, BenchMaxDepth)) : BenchDefaultDepth);
         releaseEngine(engine);
         return Outcome::Done;
     }
@@ -130,7 +143,11 @@ Outcome dispatch(Application& app, int argc, char** argv) {
 void lineLoop(Application& app) {
     char* buffer = app.inputBuffer;
     while (!app.quit) {
-        if (!fgets(buffer, InputBufferSize, stdin)) break;
+        if (!fgets(buffer, InputBufferSize, stdin)) {
+            app.engine->inputClosed = 1;
+            app.protocol->endOfInput();
+            break;
+        }
         char* newline = strchr(buffer, '\n');
         if (newline) *newline = '\0';
         if (buffer[0] == '\0') continue;

@@ -19,11 +19,11 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "search/gamerecord.h"
+#include "tools/bench.h"
 
 namespace {
 
 constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
-constexpr int MaxHashMb = 8192;
 constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
@@ -110,6 +110,9 @@ int UciProtocol::handleCommand(const char* text) {
         }
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
         if (!running) runPerftCommand(e, line);
+    } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
+        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
+        if (!running) runBench(e, depth);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
@@ -126,10 +129,22 @@ int UciProtocol::handleCommand(const char* text) {
     return 1;
 }
 
+void UciProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    app->expectedPonderMove = NoMove;
+    // go infinite and go ponder wait for a stop that can no longer come: stop
+    // them now, with their answer. Other searches keep their own limits.
+    if (e.searching && (e.pondering || e.limits.timeMode == InfiniteMode || waitInfinite || waitPonder))
+        handleCommand("stop");
+    else if (!e.searching)
+        releaseHeld();
+}
+
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
-    printLine("option name Hash type spin default %d min %d max %d", 32, 1, MaxHashMb);
+    printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
     printLine("option name Ponder type check default false");
     printLine("option name OwnBook type check default false");
     printLine("option name Book File type string default quorlebook-11.bin");
@@ -219,23 +234,42 @@ void UciProtocol::go(const char* args) {
     answerSearch(rootSearch(e));
 }
 
+namespace {
+
+inline bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The word "moves" standing alone (after a blank, before a blank or the end)
+// in text, or null.
+const char* findMovesWord(const char* text) {
+    for (const char* p = strstr(text, "moves"); p; p = strstr(p + 1, "moves")) {
+        if (p > text && isBlankChar(p[-1]) && (p[5] == '\0' || isBlankChar(p[5]))) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void UciProtocol::position(const char* args) {
     Engine& e = *engine;
-    if (startsWith(args, "startpos ")) {
-        const char* rest = args + 9;
-        if (!startsWith(rest, "moves ")) return;
+    // "moves" and the list after it are optional: GUIs send a bare
+    // "position startpos" for White's first move.
+    if (startsWith(args, "startpos") && (args[8] == '\0' || isBlankChar(args[8]))) {
+        const char* rest = args + 8;
+        while (isBlankChar(*rest)) ++rest;
+        const bool withMoves = startsWith(rest, "moves") && (rest[5] == '\0' || isBlankChar(rest[5]));
+        if (*rest != '\0' && !withMoves) return;  // neither end nor "moves": not a position command
         setStartPosition(e);
-        playMoveList(e, rest + 6);
+        if (withMoves) playMoveList(e, rest + 5);
     } else if (startsWith(args, "fen ")) {
         const char* fenText = args + 4;
-        const char* moves = strstr(fenText, "moves ");
+        const char* moves = findMovesWord(fenText);
         size_t length = moves ? size_t(moves - fenText) : strlen(fenText);
         if (length > size_t(MaxValueLength)) return;  // no FEN is that long
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
         if (!readFen(e, fen)) return;
-        if (moves) playMoveList(e, moves + 6);
+        if (moves) playMoveList(e, moves + 5);
     }
 }
 
@@ -256,8 +290,8 @@ void UciProtocol::setOption(const char* args) {
 
     if (startsWith(name, "Hash ")) {
         if ((v = valueOf(name + 5)) && !running) {
-            // The table cannot be empty: the size is at least one megabyte.
-            i32 mb = i32(clampNumber(readNumber(v), 1, 0x7FFFFFFF));
+            // Within the advertised range: 20000 would ask the system for 32 GB.
+            i32 mb = i32(clampNumber(readNumber(v), MinHashMegabytes, MaxHashMegabytes));
             e.hashSizeMb = mb;
             allocateTable(u32(mb));
         }
@@ -304,8 +338,13 @@ void UciProtocol::setOption(const char* args) {
         if ((v = valueOf(name + 8))) {
             // Read as an unsigned number: a negative value lies far above the range.
             i64 elo = readNumber(v);
-            int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
-            e.strength = strengthAt(clamped);
+            requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
+            e.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
+        }
+    } else if (startsWith(name, "UCI_LimitStrength ")) {
+        if ((v = valueOf(name + 18))) {
+            limitStrength = startsWith(v, "true");
+            e.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;

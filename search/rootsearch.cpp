@@ -15,6 +15,7 @@
 #include "board/movetext.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "book/polyglotbook.h"
 #include "search/engine.h"
 #include "search/movepicker.h"
 #include "search/search.h"
@@ -83,9 +84,10 @@ bool isExcluded(const Engine& e, Move m) {
 
 // The book move for the root, chosen by weight; 0 when the book is not to be
 // consulted, has no entry, or its weights add up to nothing.
-Move bookMoveForRoot(const Engine& e) {
+Move bookMoveForRoot(Engine& e) {
     if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
-    const BookEntry* entry = findBookEntry(e.position.hashKey);
+    BookEntry polyglotMoves;
+    const BookEntry* entry = findBookEntryFor(e.position, polyglotMoves);
     return entry ? chooseBookMove(*entry) : NoMove;
 }
 
@@ -467,6 +469,7 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
         if (engine.stopCode != StopNone) return;
         if (!engine.pondering && engine.limits.timeMode != InfiniteMode) return;
         if (listener->quitFlag && *listener->quitFlag) return;
+        if (engine.inputClosed) return;
 
         const int ready = waitForInput(inputFd, 100000);
         if (ready < 0) {

@@ -156,7 +156,7 @@ bool pollSearch(Engine& engine) {
     }
 
     if (!due) return true;
-    if (waitForInput(0, 0) <= 0) return true;
+    if (engine.inputClosed || waitForInput(0, 0) <= 0) return true;
     engine.listener->onInputAvailable();
     return engine.stopCode == StopNone;
 }

@@ -1,8 +1,10 @@
 // UCI interpreter and the UCI and console output lines, driven directly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/application.h"
 #include "frontend/console.h"
@@ -10,6 +12,7 @@
 #include "search/engine.h"
 #include "search/rootsearch.h"
 #include "eval/strength.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -209,35 +212,46 @@ TEST_F(Frontend, GoLimits) {
 
 TEST_F(Frontend, Options) {
     struct Case {
-        std::string line;
+        std::vector<std::string> lines;
         i32 multiPv, elo, limited, chess960;
     };
+    const std::string limitOn = "setoption name UCI_LimitStrength value true";
+    const std::string limitOff = "setoption name UCI_LimitStrength value false";
     const std::vector<Case> cases = {
-        {"setoption name MultiPV value 4", 4, 2600, 0, 0},
-        {"setoption name MultiPV value 0", 1, 2600, 0, 0},
-        {"setoption name MultiPV value 100", 32, 2600, 0, 0},
-        {"setoption name UCI_Elo value 1800", 1, 1800, 1, 0},
-        {"setoption name UCI_Elo value 500", 1, 1000, 1, 0},
-        {"setoption name UCI_Elo value 3000", 1, 2600, 0, 0},
-        {"setoption name UCI_Elo value -5", 1, 2600, 0, 0},
-        {"setoption name UCI_Chess960 value true", 1, 2600, 0, 1},
-        {"setoption name UCI_LimitStrength value true", 1, 2600, 0, 0},
+        {{"setoption name MultiPV value 4"}, 4, 2600, 0, 0},
+        {{"setoption name MultiPV value 0"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPV value 100"}, 32, 2600, 0, 0},
+        // UCI_Elo applies only while UCI_LimitStrength is on, sent in either order.
+        {{"setoption name UCI_Elo value 1800"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value 1800"}, 1, 1800, 1, 0},
+        {{"setoption name UCI_Elo value 1800", limitOn}, 1, 1800, 1, 0},
+        {{limitOn, "setoption name UCI_Elo value 1800", limitOff}, 1, 2600, 0, 0},
+        {{limitOn}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value 500"}, 1, 1000, 1, 0},
+        {{limitOn, "setoption name UCI_Elo value 3000"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value -5"}, 1, 2600, 0, 0},
+        {{"setoption name UCI_Chess960 value true"}, 1, 2600, 0, 1},
         // Malformed lines change nothing.
-        {"setoption name MultiPV 4", 1, 2600, 0, 0},
-        {"setoption name MultiPV value ", 1, 2600, 0, 0},
-        {"setoption  name MultiPV value 4", 1, 2600, 0, 0},
-        {"setoption name multipv value 4", 1, 2600, 0, 0},
-        {"setoption name MultiPVx value 4", 1, 2600, 0, 0},
+        {{"setoption name MultiPV 4"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPV value "}, 1, 2600, 0, 0},
+        {{"setoption  name MultiPV value 4"}, 1, 2600, 0, 0},
+        {{"setoption name multipv value 4"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPVx value 4"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value ", "setoption name UCI_Elo 1500"}, 1, 2600, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back());
         engine->limits.multiPv = 1;
         engine->chess960 = 0;
-        engine->strength = Strength{};
-        EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(c.line.c_str()), 1); }), "") << c.line;
-        EXPECT_EQ(engine->limits.multiPv, c.multiPv) << c.line;
-        EXPECT_EQ(engine->strength.elo, c.elo) << c.line;
-        EXPECT_EQ(engine->strength.limited, c.limited) << c.line;
-        EXPECT_EQ(engine->chess960, c.chess960) << c.line;
+        uci->handleCommand(limitOff.c_str());
+        uci->handleCommand("setoption name UCI_Elo value 2600");
+        ASSERT_EQ(engine->strength.limited, 0);
+        for (const auto& line : c.lines)
+            EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
+        EXPECT_EQ(engine->limits.multiPv, c.multiPv);
+        EXPECT_EQ(engine->strength.elo, c.elo);
+        EXPECT_EQ(engine->strength.limited, c.limited);
+        EXPECT_EQ(engine->chess960, c.chess960);
     }
     engine->strength = Strength{};
 
@@ -260,6 +274,35 @@ TEST_F(Frontend, Options) {
     EXPECT_STREQ(app.bookFile, "my book.bin");
 
     EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand("quit"), 0); }), "");
+}
+
+// Sizes the table asks for, in bytes; only the smallest table is granted, so
+// that no test allocates gigabytes.
+std::vector<std::size_t> tableRequests;
+void* smallTablesOnly(std::size_t bytes) {
+    tableRequests.push_back(bytes);
+    return bytes <= 1048576 + 63 ? std::malloc(bytes) : nullptr;
+}
+
+// Hash is kept within the advertised 1..8192 MB: 20000 once asked for 32 GB.
+TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
+    const struct {
+        const char* value;
+        i32 hashMb;
+    } rows[] = {{"20000", 8192}, {"8193", 8192}, {"2147483647", 8192}, {"99999999999999999999", 8192},
+                {"8192", 8192}, {"0", 1}, {"-5", 1}, {"1", 1}};
+    setTableAllocator(smallTablesOnly);
+    for (const auto& row : rows) {
+        tableRequests.clear();
+        testing::internal::CaptureStderr();  // the out-of-memory lines of the refused sizes
+        uci->handleCommand((std::string("setoption name Hash value ") + row.value).c_str());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine->hashSizeMb, row.hashMb) << row.value;
+        ASSERT_FALSE(tableRequests.empty()) << row.value;
+        EXPECT_EQ(tableRequests.front(), std::size_t(row.hashMb) * 1048576 + 63) << row.value;
+    }
+    setTableAllocator(nullptr);
+    releaseTable();
 }
 
 // A ponder or infinite go whose search ends by itself is answered only when
