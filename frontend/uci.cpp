@@ -34,23 +34,21 @@ ProtocolHandler* createUciProtocol(Engine& engine, Application& app) { return ne
 void UciProtocol::attach() { attachListener(listener); }
 
 void UciProtocol::answer(const char* line) {
-    if (waitInfinite || waitPonder) {
+    if (state == UciState::Pondering || state == UciState::Analysing) {
         // UCI: after go infinite or go ponder the GUI gets its bestmove only
         // after it has sent stop or ponderhit, even when the search is over.
         snprintf(heldLine, sizeof heldLine, "%s", line);
-        holding = true;
+        state = UciState::AnswerHeld;
         return;
     }
-    holding = false;
+    state = UciState::Idle;
     printLine("%s", line);
 }
 
 void UciProtocol::releaseHeld() {
-    waitInfinite = false;
-    waitPonder = false;
-    if (!holding) return;
-    holding = false;
-    printLine("%s", heldLine);
+    const bool held = state == UciState::AnswerHeld;
+    state = UciState::Idle;
+    if (held) printLine("%s", heldLine);
 }
 
 int UciProtocol::handleCommand(const char* text) {
@@ -70,7 +68,7 @@ int UciProtocol::handleCommand(const char* text) {
         if (!running) position(line + 9);
     } else if (strcmp(line, "ponderhit") == 0) {
         if (running) {
-            waitPonder = false;
+            if (state == UciState::Pondering) state = a.infiniteSearch ? UciState::Analysing : UciState::Thinking;
             e.pondering = 0;
             // Check the time budget at once, counted from the start of the ponder search.
             e.pollCounter = e.pollInterval;
@@ -83,7 +81,7 @@ int UciProtocol::handleCommand(const char* text) {
         a.ponderEnabled = 0;
         a.expectedPonderMove = NoMove;
         if (running) {
-            waitInfinite = waitPonder = false;
+            state = UciState::Thinking;
             e.stopCode = StopAbort;
         } else {
             releaseHeld();
@@ -94,7 +92,7 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "ucinewgame") == 0) {
         a.expectedPonderMove = NoMove;
         if (running) {
-            waitInfinite = waitPonder = false;
+            state = UciState::Thinking;
             e.stopCode = StopAbort;
             a.newGamePending = 1;
         } else {
@@ -103,7 +101,7 @@ int UciProtocol::handleCommand(const char* text) {
         }
     } else if (strcmp(line, "stop") == 0) {
         if (running) {
-            waitInfinite = waitPonder = false;
+            state = UciState::Thinking;
             e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         } else {
             releaseHeld();
@@ -135,7 +133,8 @@ void UciProtocol::endOfInput() {
     app->expectedPonderMove = NoMove;
     // go infinite and go ponder wait for a stop that can no longer come: stop
     // them now, with their answer. Other searches keep their own limits.
-    if (e.searching && (e.pondering || e.limits.timeMode == InfiniteMode || waitInfinite || waitPonder))
+    if (e.searching && (e.pondering || e.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
+                        state == UciState::Analysing))
         handleCommand("stop");
     else if (!e.searching)
         releaseHeld();
@@ -222,9 +221,7 @@ void UciProtocol::go(const char* args) {
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
     readGoLimits(e, a, args);
 
-    waitInfinite = a.infiniteSearch != 0;
-    waitPonder = a.ponderRequested != 0;
-    holding = false;
+    state = a.ponderRequested ? UciState::Pondering : a.infiniteSearch ? UciState::Analysing : UciState::Thinking;
     e.pondering = a.ponderRequested && e.ponderOption ? 1 : 0;
     // The answer must never be a move of an earlier search.
     e.bestMove = NoMove;

@@ -19,6 +19,15 @@ public:
     void onCurrentMove(Move move, int number) override;
 };
 
+// Where the exchange with the GUI stands.
+//   Idle       no search, no answer owed
+//   Thinking   a search with its own limits; its answer is printed at once
+//   Pondering  go ponder not yet released by ponderhit or stop
+//   Analysing  go infinite not yet released by stop (ponderhit after go
+//              ponder infinite leads here)
+//   AnswerHeld the search is over; its answer waits for stop or ponderhit
+enum class UciState { Idle, Thinking, Pondering, Analysing, AnswerHeld };
+
 class UciProtocol : public ProtocolHandler {
 public:
     UciProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
@@ -30,10 +39,8 @@ public:
 
     // Every go is answered by exactly one bestmove line; after go infinite or
     // go ponder only once the GUI has sent stop or ponderhit, whatever way
-    // the search itself ended. Until then the answer is held here.
-    bool waitInfinite = false;     // go infinite not yet released by stop
-    bool waitPonder = false;       // go ponder not yet released by ponderhit or stop
-    bool holding = false;
+    // the search itself ended. Until then the answer is held in heldLine.
+    UciState state = UciState::Idle;
     char heldLine[64] = {};
 
     // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are

@@ -308,14 +308,14 @@ TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
 // A ponder or infinite go whose search ends by itself is answered only when
 // the GUI sends ponderhit or stop, and exactly once.
 TEST_F(Frontend, AnswerHeldUntilRelease) {
-    uci->waitPonder = true;
+    uci->state = UciState::Pondering;
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopWhilePondering)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("isready"); }), "readyok\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 
-    uci->waitInfinite = true;
+    uci->state = UciState::Analysing;
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopRequested)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
