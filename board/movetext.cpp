@@ -133,9 +133,18 @@ Move buildMove(const Engine& engine, int from, int to, int promotion) {
         const int queenSide = castleSlot(side, 1);
         if (from == pos.castleKingSquare[side]) {
             if (!engine.chess960) {
-                // The king's two-square step names the castling of that wing.
-                if (to == (side == White ? G1 : G8)) to = pos.castleRookSquare[kingSide];
-                else if (to == (side == White ? C1 : C8)) to = pos.castleRookSquare[queenSide];
+                // The king's step to the g- or c-file names the castling of
+                // that wing only while the wing's right is held, and never a
+                // step to the next file: after a FEN with the king on f1 (or
+                // b1, d1, h1) and no rights, f1g1 is the ordinary king move.
+                const int fileDistance = fileOf(to) > fileOf(from) ? fileOf(to) - fileOf(from) : fileOf(from) - fileOf(to);
+                const int rightBase = side == White ? WhiteKingside : BlackKingside;  // queenside is the next bit
+                if (fileDistance != 1) {
+                    if (to == (side == White ? G1 : G8) && (pos.castleRights & rightBase))
+                        to = pos.castleRookSquare[kingSide];
+                    else if (to == (side == White ? C1 : C8) && (pos.castleRights & (rightBase << 1)))
+                        to = pos.castleRookSquare[queenSide];
+                }
             }
             if ((to == pos.castleRookSquare[kingSide] || to == pos.castleRookSquare[queenSide]) &&
                 (pos.pieces[side][Rook] & bitOf(to)))

@@ -127,7 +127,11 @@ Outcome dispatch(Application& app, int argc, char** argv) {
 void lineLoop(Application& app) {
     char* buffer = app.inputBuffer;
     while (!app.quit) {
-        if (!fgets(buffer, InputBufferSize, stdin)) break;
+        if (!fgets(buffer, InputBufferSize, stdin)) {
+            app.engine->inputClosed = 1;
+            app.protocol->endOfInput();
+            break;
+        }
         char* newline = strchr(buffer, '\n');
         if (newline) *newline = '\0';
         if (buffer[0] == '\0') continue;

@@ -11,6 +11,11 @@ public:
     virtual ~ProtocolHandler() = default;
     virtual void attach() {}
     virtual int handleCommand(const char* /*line*/) { return 1; }
+    // Standard input has ended (the program then ends as after quit). A
+    // search with a limit of its own finishes and answers; the handler stops
+    // the searches that only a command could end, and prints an answer it
+    // still holds.
+    virtual void endOfInput() {}
 
     Engine* engine;
     Application* app;

@@ -126,6 +126,18 @@ int UciProtocol::handleCommand(const char* text) {
     return 1;
 }
 
+void UciProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    app->expectedPonderMove = NoMove;
+    // go infinite and go ponder wait for a stop that can no longer come: stop
+    // them now, with their answer. Other searches keep their own limits.
+    if (e.searching && (e.pondering || e.timeMode == InfiniteMode || waitInfinite || waitPonder))
+        handleCommand("stop");
+    else if (!e.searching)
+        releaseHeld();
+}
+
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
@@ -227,23 +239,42 @@ void UciProtocol::go(const char* args) {
     }
 }
 
+namespace {
+
+inline bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The word "moves" standing alone (after a blank, before a blank or the end)
+// in text, or null.
+const char* findMovesWord(const char* text) {
+    for (const char* p = strstr(text, "moves"); p; p = strstr(p + 1, "moves")) {
+        if (p > text && isBlankChar(p[-1]) && (p[5] == '\0' || isBlankChar(p[5]))) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void UciProtocol::position(const char* args) {
     Engine& e = *engine;
-    if (startsWith(args, "startpos ")) {
-        const char* rest = args + 9;
-        if (!startsWith(rest, "moves ")) return;
+    // "moves" and the list after it are optional: GUIs send a bare
+    // "position startpos" for White's first move.
+    if (startsWith(args, "startpos") && (args[8] == '\0' || isBlankChar(args[8]))) {
+        const char* rest = args + 8;
+        while (isBlankChar(*rest)) ++rest;
+        const bool withMoves = startsWith(rest, "moves") && (rest[5] == '\0' || isBlankChar(rest[5]));
+        if (*rest != '\0' && !withMoves) return;  // neither end nor "moves": not a position command
         setStartPosition(e);
-        playMoveList(e, rest + 6);
+        if (withMoves) playMoveList(e, rest + 5);
     } else if (startsWith(args, "fen ")) {
         const char* fenText = args + 4;
-        const char* moves = strstr(fenText, "moves ");
+        const char* moves = findMovesWord(fenText);
         size_t length = moves ? size_t(moves - fenText) : strlen(fenText);
         if (length > size_t(MaxValueLength)) return;  // no FEN is that long
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
         if (!readFen(e, fen)) return;
-        if (moves) playMoveList(e, moves + 6);
+        if (moves) playMoveList(e, moves + 5);
     }
 }
 
@@ -312,8 +343,13 @@ void UciProtocol::setOption(const char* args) {
         if ((v = valueOf(name + 8))) {
             // Read as an unsigned number: a negative value lies far above the range.
             i64 elo = readNumber(v);
-            int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
-            setStrengthElo(clamped);
+            requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
+            setStrengthElo(limitStrength ? requestedElo : MaxStrengthElo);
+        }
+    } else if (startsWith(name, "UCI_LimitStrength ")) {
+        if ((v = valueOf(name + 18))) {
+            limitStrength = startsWith(v, "true");
+            setStrengthElo(limitStrength ? requestedElo : MaxStrengthElo);
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;

@@ -21,6 +21,7 @@ public:
     UciProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
     void attach() override;
     int handleCommand(const char* line) override;
+    void endOfInput() override;
 
     UciListener listener;
 
@@ -33,6 +34,11 @@ public:
     bool holding = false;
     char heldLine[64] = {};
     u32 searchEnds = 0;            // onSearchEnd calls, to notice a search that reported nothing
+
+    // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are
+    // kept so that the GUI may send them in either order.
+    bool limitStrength = false;
+    i32 requestedElo = 2600;       // already clamped to 1000..2600
 
     // Prints the held answer, if any.
     void releaseHeld();

@@ -177,6 +177,18 @@ int XboardProtocol::handleCommand(const char* line) {
     return app->quit ? 0 : 1;
 }
 
+void XboardProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    // A search for the engine's own move finishes under its limits and plays
+    // its move; pondering and analysis would only end on a command, and give
+    // no move: they end at once, as after quit.
+    if (searchRunning() && (running != XboardSearch::Think || e.pondering)) {
+        e.stopCode = StopAbort;
+        silentEnd = true;
+    }
+}
+
 void XboardProtocol::startUp() {
     Engine& e = *engine;
     initialise(e, app->hashSizeMb);

@@ -29,6 +29,7 @@ public:
     XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
     void attach() override;
     int handleCommand(const char* line) override;
+    void endOfInput() override;
 
     XboardListener listener;
 

@@ -64,6 +64,9 @@ struct Engine {
     u32 timeLimit = 0;         // microseconds
     u32 pollInterval = 30000;
     u32 pollCounter = 0;
+    // Standard input has ended: the poll no longer looks at it (it would be
+    // "readable" at every check).
+    i32 inputClosed = 0;
 
     i32 hashSizeMb = 32;
 

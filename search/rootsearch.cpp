@@ -437,6 +437,7 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
         if (engine.stopCode != StopNone) return;
         if (!engine.pondering && engine.timeMode != InfiniteMode) return;
         if (listener->app && listener->app->quit) return;
+        if (engine.inputClosed) return;
 
         fd_set readable;
         FD_ZERO(&readable);

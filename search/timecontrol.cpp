@@ -154,7 +154,7 @@ bool pollSearch(Engine& engine) {
     }
 
     if (!due) return true;
-    if (!inputWaiting()) return true;
+    if (engine.inputClosed || !inputWaiting()) return true;
     engine.listener->onInputAvailable();
     return engine.stopCode == StopNone;
 }

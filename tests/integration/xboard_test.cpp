@@ -397,6 +397,68 @@ TEST(Xboard, UndoAndRemoveTakeMovesBack) {
     EXPECT_EQ(e.fen(), StartFen);
 }
 
+// After a set-up with the king beside its castling file and no castling
+// rights, a king step to the g- or c-file is an ordinary king move.
+TEST(Xboard, KingStepsAfterSetboardAreNotCastling) {
+    struct Case {
+        const char* setup;
+        std::vector<const char*> moves;
+        const char* fenAfter;
+        bool blackAnswers;  // then go: the engine must move a Black piece
+    } cases[] = {
+        {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", {"f1g1", "f3e3"}, "8/8/8/8/8/4k3/8/6KR w - - 2 0", false},
+        {"6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34", {"f1g1"},
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R4K1 b - - 4 0", true},
+        {"3k4/8/8/8/8/8/8/1K6 w - - 0 1", {"b1c1", "d8c8"}, "2k5/8/8/8/8/8/8/2K5 w - - 2 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        Xboard e;
+        e.send("force");
+        e.send(std::string("setboard ") + c.setup);
+        for (const char* m : c.moves) e.send(m);
+        const std::string fen = e.fen();
+        EXPECT_EQ(fen, c.fenAfter);
+        if (!c.blackAnswers) continue;
+        e.send("sd 3");
+        e.send("go");
+        const std::string move = e.waitMove(30000);
+        ASSERT_GE(move.size(), 4u);
+        const char piece = pieceAt(fen, move.substr(0, 2));
+        EXPECT_TRUE(piece >= 'a' && piece <= 'z') << move;
+    }
+}
+
+// End of input: a search for the engine's own move finishes under its limit
+// and plays its move; analysis and pondering end at once; status 1.
+TEST(Xboard, EndOfInputLetsTheOwnMoveFinish) {
+    struct Case {
+        std::vector<const char*> lines;
+        int moves;          // move lines expected
+        int minMs, maxMs;   // from closing the input to the end of the program
+    } cases[] = {
+        {{"st 1", "go"}, 1, 500, 5000},
+        {{"sd 8", "e2e4"}, 1, 0, 30000},
+        {{"analyze"}, 0, 0, 2000},
+        // Ponders on its hint after the move; that search ends at once.
+        {{"hard", "st 1", "go"}, 1, 500, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        ChildProcess engine({enginePath()});
+        engine.send("xboard");
+        ASSERT_NE(engine.waitFor("feature ", 20000), "");
+        for (const char* line : c.lines) engine.send(line);
+        engine.closeInput();
+        const auto begin = Clock::now();
+        EXPECT_EQ(engine.waitExit(60000), 1);
+        const int ms = int(secondsSince(begin) * 1000);
+        EXPECT_GE(ms, c.minMs);
+        EXPECT_LT(ms, c.maxMs);
+        EXPECT_EQ(countPrefix(engine.readAll(5000), "move "), c.moves);
+    }
+}
+
 TEST(Xboard, RejectedMovesGetNoReply) {
     Xboard e;
     e.send("sd 3");

@@ -199,37 +199,46 @@ TEST_F(Frontend, GoLimits) {
 
 TEST_F(Frontend, Options) {
     struct Case {
-        std::string line;
+        std::vector<std::string> lines;
         i32 multiPv, elo, limited, chess960;
     };
+    const std::string limitOn = "setoption name UCI_LimitStrength value true";
+    const std::string limitOff = "setoption name UCI_LimitStrength value false";
     const std::vector<Case> cases = {
-        {"setoption name MultiPV value 4", 4, 2600, 0, 0},
-        {"setoption name MultiPV value 0", 1, 2600, 0, 0},
-        {"setoption name MultiPV value 100", 32, 2600, 0, 0},
-        {"setoption name UCI_Elo value 1800", 1, 1800, 1, 0},
-        {"setoption name UCI_Elo value 500", 1, 1000, 1, 0},
-        {"setoption name UCI_Elo value 3000", 1, 2600, 0, 0},
-        {"setoption name UCI_Elo value -5", 1, 2600, 0, 0},
-        {"setoption name UCI_Chess960 value true", 1, 2600, 0, 1},
-        {"setoption name UCI_LimitStrength value true", 1, 2600, 0, 0},
+        {{"setoption name MultiPV value 4"}, 4, 2600, 0, 0},
+        {{"setoption name MultiPV value 0"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPV value 100"}, 32, 2600, 0, 0},
+        // UCI_Elo applies only while UCI_LimitStrength is on, sent in either order.
+        {{"setoption name UCI_Elo value 1800"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value 1800"}, 1, 1800, 1, 0},
+        {{"setoption name UCI_Elo value 1800", limitOn}, 1, 1800, 1, 0},
+        {{limitOn, "setoption name UCI_Elo value 1800", limitOff}, 1, 2600, 0, 0},
+        {{limitOn}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value 500"}, 1, 1000, 1, 0},
+        {{limitOn, "setoption name UCI_Elo value 3000"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value -5"}, 1, 2600, 0, 0},
+        {{"setoption name UCI_Chess960 value true"}, 1, 2600, 0, 1},
         // Malformed lines change nothing.
-        {"setoption name MultiPV 4", 1, 2600, 0, 0},
-        {"setoption name MultiPV value ", 1, 2600, 0, 0},
-        {"setoption  name MultiPV value 4", 1, 2600, 0, 0},
-        {"setoption name multipv value 4", 1, 2600, 0, 0},
-        {"setoption name MultiPVx value 4", 1, 2600, 0, 0},
+        {{"setoption name MultiPV 4"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPV value "}, 1, 2600, 0, 0},
+        {{"setoption  name MultiPV value 4"}, 1, 2600, 0, 0},
+        {{"setoption name multipv value 4"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPVx value 4"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value ", "setoption name UCI_Elo 1500"}, 1, 2600, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back());
         engine->multiPv = 1;
         engine->chess960 = 0;
-        setStrengthElo(2600);
-        strengthElo = 2600;
-        strengthLimited = 0;
-        EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(c.line.c_str()), 1); }), "") << c.line;
-        EXPECT_EQ(engine->multiPv, c.multiPv) << c.line;
-        EXPECT_EQ(strengthElo, c.elo) << c.line;
-        EXPECT_EQ(strengthLimited, c.limited) << c.line;
-        EXPECT_EQ(engine->chess960, c.chess960) << c.line;
+        uci->handleCommand(limitOff.c_str());
+        uci->handleCommand("setoption name UCI_Elo value 2600");
+        ASSERT_EQ(strengthLimited, 0);
+        for (const auto& line : c.lines)
+            EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
+        EXPECT_EQ(engine->multiPv, c.multiPv);
+        EXPECT_EQ(strengthElo, c.elo);
+        EXPECT_EQ(strengthLimited, c.limited);
+        EXPECT_EQ(engine->chess960, c.chess960);
     }
     setStrengthElo(2600);
     strengthElo = 2600;
