@@ -40,9 +40,10 @@ buildasan: build/asan/Makefile
 build: build64 buildpopcnt build32
 
 # Run from bin/, where the default opening book quorlebook-11.bin is built
-# (and where a quorle.ini would be read).
+# (and where a quorle.ini would be read). The engine's normal end (quit or
+# end of input) has exit status 1; any other status is still a failure.
 run: deps build64
-	cd $(BIN) && ./quorle-18-linux-64
+	cd $(BIN) && { ./quorle-18-linux-64 || [ $$? -eq 1 ]; }
 
 # Unit and integration tests on the x86-64 program; the integration smoke
 # tests again on the popcnt and i386 programs; then everything once more

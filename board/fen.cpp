@@ -137,6 +137,9 @@ bool readFen(Position& pos, const char* text) {
     // A colour has at most 16 pieces in any game; more would let the move
     // generators overflow their lists (16 pieces x 27 moves stay within them).
     int pieceCount[2] = {0, 0};
+    // One king per colour: the incremental king square follows a single king,
+    // and make/unmake would move it onto the other one.
+    int kingCount[2] = {0, 0};
     for (;;) {
         if (counter >= 64) {
             if (*p != ' ') return false;
@@ -159,6 +162,7 @@ bool readFen(Position& pos, const char* text) {
             if (piece == Empty) return false;
             if (file >= 8) return false;
             if (++pieceCount[colour] > MaxPiecesPerColour) return false;
+            if (piece == King && ++kingCount[colour] > 1) return false;
             int sq = makeSquare(file, rank);
             pieceOn[sq] = u8(piece);
             colourAt[sq] = u8(colour);

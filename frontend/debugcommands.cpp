@@ -1,5 +1,6 @@
 #include "frontend/debugcommands.h"
 
+#include <climits>
 #include <cstring>
 
 #include "board/fen.h"
@@ -13,7 +14,9 @@
 void runPerftCommand(Engine& engine, const char* line) {
     const char* blank = strchr(line, ' ');
     if (!blank) return;
-    const int depth = int(clampNumber(readNumber(blank + 1), 0, PerftMaxDepth));
+    // Clamped to the int range only: the tools refuse a depth they cannot
+    // run (perft 500 would never finish as depth 127) and print nothing.
+    const int depth = int(clampNumber(readNumber(blank + 1), INT_MIN, INT_MAX));
     if (startsWith(line, "perftd")) runPerftStats(engine, depth);
     else if (startsWith(line, "perft")) runPerft(engine, depth);
     else runDivide(engine, depth);

@@ -59,7 +59,10 @@ void prepareTool(Application& app, int hashMb) {
     app.infiniteSearch = 0;
 }
 
-int perftDepth(const char* text) { return int(clampNumber(readNumber(text), 0, PerftMaxDepth)); }
+// Clamped to the int range only: a depth the tools cannot run (300, -3, a
+// 20-digit number) must stay out of their range and be refused, not become
+// 127 (which never finishes) or 0.
+int perftDepth(const char* text) { return int(clampNumber(readNumber(text), INT_MIN, INT_MAX)); }
 
 enum class Outcome { LineLoop, Done, Failed };
 
@@ -98,12 +101,13 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-perftd") || is("-perft") || is("-divide")) {
         const bool withFen = argc == 5 && strcmp(argv[3], "-fen") == 0;
         if (argc != 3 && !withFen) return Outcome::LineLoop;
+        const int depth = perftDepth(argv[2]);
+        if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
         prepareTool(app, app.hashSizeMb);
         if (withFen && !readFen(engine, argv[4])) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
-        int depth = perftDepth(argv[2]);
         if (is("-perftd")) runPerftStats(engine, depth);
         else if (is("-perft")) runPerft(engine, depth);
         else runDivide(engine, depth);

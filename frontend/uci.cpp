@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
-constexpr int MaxHashMb = 8192;
 constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
@@ -141,7 +140,7 @@ void UciProtocol::endOfInput() {
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
-    printLine("option name Hash type spin default %d min %d max %d", 32, 1, MaxHashMb);
+    printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
     printLine("option name Ponder type check default false");
     printLine("option name OwnBook type check default false");
     printLine("option name Book File type string default quorlebook-11.bin");
@@ -295,8 +294,8 @@ void UciProtocol::setOption(const char* args) {
 
     if (startsWith(name, "Hash ")) {
         if ((v = valueOf(name + 5)) && !running) {
-            // The table cannot be empty: the size is at least one megabyte.
-            i32 mb = i32(clampNumber(readNumber(v), 1, 0x7FFFFFFF));
+            // Within the advertised range: 20000 would ask the system for 32 GB.
+            i32 mb = i32(clampNumber(readNumber(v), MinHashMegabytes, MaxHashMegabytes));
             e.hashSizeMb = mb;
             allocateTable(u32(mb));
         }

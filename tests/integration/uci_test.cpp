@@ -132,6 +132,7 @@ TEST_F(Uci, PositionCommands) {
         {{"position fen 3k4/8/8/8/8/8/8/1K6 w - - 0 1 moves b1c1 d8c8"}, "2k5/8/8/8/8/8/8/2K5 w - - 2 0"},
         // A rejected FEN leaves the position as it was.
         {{"position startpos moves e2e4 c7c5 g1f3", "position fen this is no fen"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position fen 5rkr/5ppp/8/8/8/8/6k1/4K3 b - - 0 1"}, afterE4C5Nf3},
         {{"position startpos moves e2e4 c7c5 g1f3", "position fen " + std::string(400, 'x') + " moves e2e4"},
          afterE4C5Nf3},
     };

@@ -96,6 +96,11 @@ TEST_F(Fen, AcceptAndRejectTable) {
         {"QQQQQQQQ/QQQQQQQQ/Q7 b", false, nullptr},
         {"qqqqqqqq/qqqqqqqq/q7/8/8/8/8/K7 b", false, nullptr},
         {"QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqqqq b", true, "QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqqqq b - - 0 0"},
+        // One king per colour (none is still read).
+        {"5rkr/5ppp/8/8/8/8/6k1/4K3 b - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", false, nullptr},
+        {"kk6/8/8/8/8/8/8/KK6 w - - 0 1", false, nullptr},
+        {"5rkr/5ppp/8/8/8/8/8/4K3 b - - 0 1", true, "5rkr/5ppp/8/8/8/8/8/4K3 b - - 0 0"},
     };
     for (const FenCase& c : cases) {
         setStartPosition(*pos);

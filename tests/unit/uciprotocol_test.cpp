@@ -1,14 +1,17 @@
 // UCI interpreter and the UCI and console output lines, driven directly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/application.h"
 #include "frontend/console.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
 #include "search/strength.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -263,6 +266,35 @@ TEST_F(Frontend, Options) {
     EXPECT_STREQ(app.bookFile, "my book.bin");
 
     EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand("quit"), 0); }), "");
+}
+
+// Sizes the table asks for, in bytes; only the smallest table is granted, so
+// that no test allocates gigabytes.
+std::vector<std::size_t> tableRequests;
+void* smallTablesOnly(std::size_t bytes) {
+    tableRequests.push_back(bytes);
+    return bytes <= 1048576 + 63 ? std::malloc(bytes) : nullptr;
+}
+
+// Hash is kept within the advertised 1..8192 MB: 20000 once asked for 32 GB.
+TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
+    const struct {
+        const char* value;
+        i32 hashMb;
+    } rows[] = {{"20000", 8192}, {"8193", 8192}, {"2147483647", 8192}, {"99999999999999999999", 8192},
+                {"8192", 8192}, {"0", 1}, {"-5", 1}, {"1", 1}};
+    setTableAllocator(smallTablesOnly);
+    for (const auto& row : rows) {
+        tableRequests.clear();
+        testing::internal::CaptureStderr();  // the out-of-memory lines of the refused sizes
+        uci->handleCommand((std::string("setoption name Hash value ") + row.value).c_str());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine->hashSizeMb, row.hashMb) << row.value;
+        ASSERT_FALSE(tableRequests.empty()) << row.value;
+        EXPECT_EQ(tableRequests.front(), std::size_t(row.hashMb) * 1048576 + 63) << row.value;
+    }
+    setTableAllocator(nullptr);
+    releaseTable();
 }
 
 // A ponder or infinite go whose search ends by itself is answered only when
