@@ -56,6 +56,11 @@ void moveToLongText(Move m, char* out) {
 void moveToCoordinate(const Engine& engine, Move m, char* out) {
     const int from = moveFrom(m);
     int to = moveTo(m);
+    if (isCastle(m) && engine.castleAsText) {
+        // The kingside rook always stands on a higher file than the king.
+        strcpy(out, fileOf(to) > fileOf(from) ? "O-O" : "O-O-O");
+        return;
+    }
     if (isCastle(m) && !engine.chess960) {
         // Standard notation shows the king's two-square step; a castling rook
         // elsewhere (Chess960 set-ups) is still named by its own square.

@@ -13,13 +13,23 @@ namespace {
 
 XboardProtocol& protocolOf(SearchListener& listener) { return *static_cast<XboardProtocol*>(listener.owner); }
 
+// xboard shows a score of 100000 + N as a mate in N moves and -100000 - N as
+// being mated in N moves; other scores are centipawns.
+constexpr int XboardMateBase = 100000;
+
+int xboardScore(int score) {
+    if (score > MateThreshold - 1) return XboardMateBase + (MateScore - score) / 2 + 1;
+    if (score < -(MateThreshold - 1)) return -XboardMateBase - (score + MateScore) / 2;
+    return score;
+}
+
 }  // namespace
 
 void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros) {
     if (!protocolOf(*this).postThinking) return;
     char text[PvCapacity * 6 + 1];
     pvToText(*engine, pv, text);
-    const int score = pv.length > 0 ? pv.pairs[0].score : 0;
+    const int score = xboardScore(pv.length > 0 ? pv.pairs[0].score : 0);
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
 }
@@ -92,8 +102,10 @@ void XboardListener::onSearchEnd(int stopCode) {
     char text[8];
     moveToCoordinate(e, e.bestMove, text);
     a.expectedPonderMove = a.ponderEnabled ? e.ponderMove : NoMove;
-    if (stopCode == StopRequested && a.movesPerControl != 0) {
-        if (--a.movesLeft == 0) a.movesLeft = a.movesPerControl;
+    // Every move played counts toward the time control: book moves and
+    // searches that ended on their own included.
+    if (a.movesPerControl != 0) {
+        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
     }
     printLine("move %s", text);
 
