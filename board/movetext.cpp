@@ -51,10 +51,15 @@ void moveToLongText(Move m, char* out) {
     *out = '\0';
 }
 
-void moveToCoordinate(Move m, bool chess960, char* out) {
+void moveToCoordinate(Move m, CastleText castling, char* out) {
     const int from = moveFrom(m);
     int to = moveTo(m);
-    if (isCastle(m) && !chess960) {
+    if (isCastle(m) && castling == CastleText::Letters) {
+        // The kingside rook always stands on a higher file than the king.
+        strcpy(out, fileOf(to) > fileOf(from) ? "O-O" : "O-O-O");
+        return;
+    }
+    if (isCastle(m) && castling == CastleText::KingStep) {
         // Standard notation shows the king's two-square step; a castling rook
         // elsewhere (Chess960 set-ups) is still named by its own square.
         if (to == H1) to = G1;

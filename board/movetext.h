@@ -2,9 +2,11 @@
 #pragma once
 #include "board/position.h"
 
-// In Chess960 castling is written as the king taking its own rook; otherwise
-// as the king's two-square step.
-void moveToCoordinate(Move m, bool chess960, char* out);  // out: at least 6 chars
+// How castling is written: the king's two-square step (standard chess), the
+// king taking its own rook (UCI Chess960), or "O-O" / "O-O-O" (xboard's
+// Chess960).
+enum class CastleText { KingStep, KingTakesRook, Letters };
+void moveToCoordinate(Move m, CastleText castling, char* out);  // out: at least 6 chars
 void moveToLongText(Move m, char* out);                  // out: at least 12 chars
 
 // The pieces of reading a GUI's move text. Moves built here are candidates

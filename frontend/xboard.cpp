@@ -69,7 +69,7 @@ int XboardProtocol::handleCommand(const char* line) {
     // (and none keeps a 4 KB copy on a stack that a whole game runs on).
     Engine& e = *engine;
 
-    if (strlen(line) >= 4 && looksLikeMove(line)) {
+    if ((strlen(line) >= 4 && looksLikeMove(line)) || startsWith(line, "O-O")) {
         handleMove(line);
     } else if (startsWith(line, "time ")) {
         engineClockMs = float(clampNumber(numberAfterBlank(line), 0, MaxU32 / 10) * 10);
@@ -143,6 +143,16 @@ int XboardProtocol::handleCommand(const char* line) {
         e.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
     } else if (startsWith(line, "level ")) {
         handleLevel(line + 6);
+    } else if (startsWith(line, "variant ")) {
+        // Only the variants the feature line names; the rules stay until the
+        // next "new" or "variant normal". The board is untouched, so this
+        // takes effect at once even under a search.
+        const char* cursor = line + 8;
+        char name[16];
+        if (nextWord(cursor, name, sizeof name, true)) {
+            if (is(name, "fischerandom")) setChess960(true);
+            else if (is(name, "normal")) setChess960(false);
+        }
     } else if (startsWith(line, "setboard ")) {
         if (searchRunning()) {
             deferAndAbort(line);
@@ -163,7 +173,7 @@ int XboardProtocol::handleCommand(const char* line) {
         // The diagnostics walk the Engine's board: never under a search.
         if (!searchRunning()) runPerftCommand(e, line);
     }
-    // Anything else (result lines with a score, hint, variant, draw, name,
+    // Anything else (result lines with a score, hint, draw, name,
     // rejected, usermove, ...) is ignored.
     return app->quit ? 0 : 1;
 }
@@ -184,6 +194,7 @@ void XboardProtocol::startUp() {
     Engine& e = *engine;
     initialise(e, app->hashSizeMb);
     newGame(e);
+    setChess960(false);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
@@ -213,6 +224,14 @@ void XboardProtocol::resetGameState() {
     hintOnBoard = false;
     deferredCount = 0;
     forgetPonderExpectation();
+}
+
+void XboardProtocol::setChess960(bool on) {
+    // xboard's Chess960 convention: castling is O-O / O-O-O both ways; a king
+    // text naming its own castling rook is read as castling too, and a king
+    // step is never rewritten into castling.
+    engine->chess960 = on ? 1 : 0;
+    engine->castleAsText = on ? 1 : 0;
 }
 
 void XboardProtocol::forgetPonderExpectation() {
@@ -325,7 +344,10 @@ void XboardProtocol::handleMove(const char* line) {
 
     if (ponderExpected && !forceMode && !analysing) {
         char expected[8];
-        moveToCoordinate(app->expectedPonderMove, e.chess960, expected);
+        moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
+        // Squares only, as the promotion letter is not compared; "O-O" and
+        // "O-O-O" differ within the first four characters (the terminator
+        // included).
         const bool hit = strncmp(line, expected, 4) == 0;
         if (hit) {
             if (searchRunning()) {
@@ -413,6 +435,8 @@ void XboardProtocol::handleUndo(int count) {
 
 void XboardProtocol::handleNew() {
     Engine& e = *engine;
+    // A GUI names the variant after "new"; without it the game is standard chess.
+    setChess960(false);
     app->ponderEnabled = 0;
     e.ponderOption = 0;
     e.pondering = 0;
@@ -512,10 +536,12 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     if (!result.played) return;
 
     char text[8];
-    moveToCoordinate(result.best, e.chess960, text);
+    moveToCoordinate(result.best, castleTextOf(e), text);
     a.expectedPonderMove = a.ponderEnabled ? result.ponder : NoMove;
-    if (stopCode == StopRequested && a.movesPerControl != 0) {
-        if (--a.movesLeft == 0) a.movesLeft = a.movesPerControl;
+    // Every move played counts toward the time control: book moves and
+    // searches that ended on their own included.
+    if (a.movesPerControl != 0) {
+        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
     }
     printLine("move %s", text);
 
@@ -523,7 +549,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     a.ponderRequested = 0;
     if (a.expectedPonderMove == NoMove) return;
     char hint[8];
-    moveToCoordinate(a.expectedPonderMove, e.chess960, hint);
+    moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
     printLine("Hint: %s", hint);
     if (!e.ponderOption) return;
     if (playMoveText(e, hint)) {

@@ -92,5 +92,6 @@ private:
     void handleAnalyze();
     void leaveAnalysis();
     void forgetPonderExpectation();
+    void setChess960(bool on);
     bool searchRunning() const;
 };

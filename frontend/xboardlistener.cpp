@@ -14,13 +14,23 @@ namespace {
 
 XboardProtocol& protocolOf(ProtocolListener& listener) { return *static_cast<XboardProtocol*>(listener.owner); }
 
+// xboard shows a score of 100000 + N as a mate in N moves and -100000 - N as
+// being mated in N moves; other scores are centipawns.
+constexpr int XboardMateBase = 100000;
+
+int xboardScore(int score) {
+    if (score > MateThreshold - 1) return XboardMateBase + (MateScore - score) / 2 + 1;
+    if (score < -(MateThreshold - 1)) return -XboardMateBase - (score + MateScore) / 2;
+    return score;
+}
+
 }  // namespace
 
 void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros) {
     if (!protocolOf(*this).postThinking) return;
     char text[PvCapacity * 6 + 1];
-    pvToText(pv, engine->chess960, text);
-    const int score = pv.length > 0 ? pv.pairs[0].score : 0;
+    pvToText(pv, castleTextOf(*engine), text);
+    const int score = xboardScore(pv.length > 0 ? pv.pairs[0].score : 0);
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
 }

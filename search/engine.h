@@ -20,6 +20,7 @@ struct Engine {
 
     // Game record.
     i32 chess960 = 0;          // castling written and read as king takes own rook
+    i32 castleAsText = 0;      // castling written as O-O / O-O-O (xboard's Chess960)
     i32 bookPly = 0;
     GameMove gameMoves[GameRecordCapacity] = {};
     i32 gameMoveCount = 0;

@@ -2,7 +2,14 @@
 // GUI's moves checked, played and recorded in the Engine's game record.
 #pragma once
 
-struct Engine;
+#include "board/movetext.h"
+#include "search/engine.h"
+
+// How the game's moves are written for the GUI.
+inline CastleText castleTextOf(const Engine& engine) {
+    if (engine.castleAsText) return CastleText::Letters;
+    return engine.chess960 ? CastleText::KingTakesRook : CastleText::KingStep;
+}
 
 void setStartPosition(Engine& engine);
 bool readFen(Engine& engine, const char* text);

@@ -321,6 +321,66 @@ TEST(Xboard, SetboardLoadsAPositionAndIgnoresABadOne) {
     EXPECT_EQ(e.waitMove(30000), "d1d8");
 }
 
+// "variant fischerandom" switches to Chess960 until the next "new" or
+// "variant normal": castling is read as O-O / O-O-O or the king taking its
+// own rook, never from a king step, and setboard reads Shredder-FEN and
+// X-FEN castling letters.
+TEST(Xboard, Chess960CastlingTextAndSetboard) {
+    const std::vector<std::string> chess960 = {"new", "variant fischerandom"};
+    struct Case {
+        std::vector<std::string> variant;  // sent before force and setboard
+        const char* fen;
+        std::vector<std::string> moves;
+        const char* board;  // the board and side fields of printFEN afterwards
+    };
+    const Case cases[] = {
+        {chess960, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"O-O", "O-O-O"}, "2kr3r/8/8/8/8/8/8/R4RK1 w"},
+        {chess960, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1h1", "e8a8"}, "2kr3r/8/8/8/8/8/8/R4RK1 w"},
+        // The king's two-square step is no castling text in Chess960.
+        {chess960, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1"}, "r3k2r/8/8/8/8/8/8/R3K2R w"},
+        // Shredder-FEN: king b1 castles long (king c1, rook d1); king g8
+        // castles short without moving (rook h8 to f8).
+        {chess960, "r5kr/8/8/8/8/8/8/RK5R w AHah - 0 1", {"O-O-O", "O-O"}, "r4rk1/8/8/8/8/8/8/2KR3R w"},
+        // X-FEN: B names the inner rook; the outer one would be blocked by it.
+        {chess960, "4k3/8/8/8/8/8/8/RR2K3 w B - 0 1", {"O-O-O"}, "4k3/8/8/8/8/8/8/R1KR4 b"},
+        // A king step next to its castling rook is a king move.
+        {chess960, "4k3/8/8/8/8/8/8/5K1R w K - 0 1", {"f1g1"}, "4k3/8/8/8/8/8/8/6KR b"},
+        // "new" without a variant, or "variant normal", ends Chess960.
+        {{"new", "variant fischerandom", "new"}, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e8c8"},
+         "2kr3r/8/8/8/8/8/8/R4RK1 w"},
+        {{"new", "variant fischerandom", "variant normal"}, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1"},
+         "r3k2r/8/8/8/8/8/8/R4RK1 b"},
+    };
+    Xboard e;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant.back() + " " + c.fen + " " + c.moves[0]);
+        for (const std::string& command : c.variant) e.send(command);
+        e.send("force");
+        e.send(std::string("setboard ") + c.fen);
+        for (const std::string& m : c.moves) e.send(m);
+        std::string fen = e.fen();
+        EXPECT_EQ(fen.substr(0, fen.find(' ', fen.find(' ') + 1)), c.board) << fen;
+    }
+}
+
+// Castling as the engine's own move in Chess960 is written O-O / O-O-O, in
+// the move line and in the thinking output. Here it is White's only move:
+// king g1 stays, rook h1 goes to f1.
+TEST(Xboard, Chess960CastlingIsWrittenAsOO) {
+    Xboard e;
+    e.send("new");
+    e.send("variant fischerandom");
+    e.send("setboard 4k3/8/b7/8/8/7p/r6P/6KR w K - 0 1");
+    e.send("sd 2");
+    e.send("post");
+    e.send("go");
+    std::vector<std::string> thinking;
+    EXPECT_EQ(e.waitMove(30000, &thinking), "O-O");
+    ASSERT_FALSE(thinking.empty());
+    EXPECT_EQ(words(thinking.back()).at(4), "O-O") << thinking.back();
+    EXPECT_EQ(pieceAt(e.fen(), "f1"), 'R');
+}
+
 TEST(Xboard, UndoAndRemoveTakeMovesBack) {
     Xboard e;
     e.send("force");
