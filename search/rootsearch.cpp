@@ -528,7 +528,9 @@ SearchResult rootSearch(Engine& engine) {
     }
 
     const Iterations iterations = deepen(e, legalCount, rootInCheck);
-    return finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
+    SearchResult result = finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
+    result.score = e.pvRecords[0].score;
+    return result;
 }
 
 bool takeBackGameMove(Engine& engine) {

@@ -14,6 +14,7 @@ struct SearchResult {
     bool played = false;        // `best` was played on the Engine's board and recorded
     bool noLegalMove = false;   // mate or stalemate at the root: nothing was searched
     i32 stopCode = StopNone;    // StopCode: why the search ended
+    i32 score = 0;              // centipawns, side to move's view: the best line's last exact score (0 for a book move)
     i32 completedDepth = 0;     // plies
     u64 nodes = 0;
 };

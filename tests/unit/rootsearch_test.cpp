@@ -52,10 +52,17 @@ TEST_F(RootSearch, DepthOneSearchPlaysAndReportsItsMove) {
 TEST_F(RootSearch, MateInTwoIsScoredFromTheRoot) {
     // Legal's mate: 1. Nf6+ gxf6 2. Bxf7#.
     setFen("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
-    searchToDepth(4);
+    const SearchResult result = searchToDepth(4);
     EXPECT_EQ(engine->pvRecords[0].score, MateScore - 3);
     EXPECT_EQ(moveText(engine->bestMove), "d5f6");
     EXPECT_EQ(moveText(engine->ponderMove), "g7f6");
+    // The result carries the same answer.
+    EXPECT_EQ(result.best, engine->bestMove);
+    EXPECT_EQ(result.ponder, engine->ponderMove);
+    EXPECT_EQ(result.score, MateScore - 3);
+    EXPECT_EQ(result.completedDepth, engine->completedDepth);
+    EXPECT_TRUE(result.played);
+    EXPECT_EQ(result.stopCode, StopRequested);
     ASSERT_FALSE(listener.lines.empty());
     EXPECT_EQ(listener.lines.back().score, MateScore - 3);
     EXPECT_EQ(listener.lines.back().moves.size(), 3u);

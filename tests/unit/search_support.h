@@ -125,11 +125,11 @@ protected:
         return quiescence(*engine, alpha, beta, qdepth, ply, true);
     }
 
-    void searchToDepth(int depth) {
+    SearchResult searchToDepth(int depth) {
         engine->limits.timeMode = DepthMode;
         engine->limits.depthLimit = depth;
         engine->searching = 1;
-        runRoot();
+        return runRoot();
     }
 
     // rootSearch, with its end recorded by the listener.
