@@ -26,13 +26,14 @@ const char* incrementalStateFault(const Position& pos) {
         if (pos.pieces[c][King] && pos.pieces[c][King] != bitOf(pos.kingSquare[c])) return "kingSquare";
     }
     if (occupied != pos.occupied) return "occupied";
-    for (int sq = 0; sq < SquareCount; ++sq) {
-        int piece = Empty;
-        for (int c = Black; c <= White && piece == Empty; ++c)
-            for (int p = Pawn; p <= King; ++p)
-                if (pos.pieces[c][p] & bitOf(sq)) piece = p;
-        if (pos.board[sq] != piece) return "board";
-    }
+    // Every piece stands in the board array, and nothing else does.
+    int filled = 0;
+    for (int sq = 0; sq < SquareCount; ++sq) filled += pos.board[sq] != Empty;
+    if (filled != popCount(occupied)) return "board";
+    for (int c = Black; c <= White; ++c)
+        for (int p = Pawn; p <= King; ++p)
+            for (Bitboard b = pos.pieces[c][p]; b;)
+                if (pos.board[popLowest(b)] != p) return "board";
     u64 signature = 0;
     for (int c = Black; c <= White; ++c)
         for (int p = Pawn; p <= Queen; ++p) signature += signatureIncrement(c, p) * u64(popCount(pos.pieces[c][p]));
