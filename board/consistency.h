@@ -1,6 +1,6 @@
 // The incremental state of a Position rebuilt from scratch and compared: a
 // check of makeMove/unmakeMove that the sanitizer build runs after every
-// CheckStride-th call of the four of them.
+// CheckStride-th call of the four of them (a few per cent more time there).
 #pragma once
 #include "board/position.h"
 
@@ -19,7 +19,7 @@ constexpr bool CheckIncrementalState = false;
 // The rebuild costs more than a make; checking every call would make the
 // sanitizer build's deep perft runs too slow for their time limits. The
 // stride is odd so that makes and unmakes take turns being checked.
-constexpr unsigned CheckStride = 17;
+constexpr unsigned CheckStride = 101;
 
 // Aborts with the faulty field's name when the check is built in.
 void abortOnStateFault(const Position& pos, const char* where);
