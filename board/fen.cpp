@@ -4,8 +4,6 @@
 
 #include "board/bitboard.h"
 #include "board/keys.h"
-#include "frontend/output.h"
-#include "search/engine.h"
 
 namespace {
 
@@ -118,13 +116,6 @@ void setStartPosition(Position& pos) {
     pos.fiftyCount = 0;
     const int outermost[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
     finishSetUp(pos, outermost);
-}
-
-void setStartPosition(Engine& engine) {
-    setStartPosition(engine.position);
-    engine.gameMoveCount = 0;
-    engine.bookPly = 0;
-    engine.bestMove = 0;
 }
 
 bool readFen(Position& pos, const char* text) {
@@ -261,14 +252,6 @@ bool readFen(Position& pos, const char* text) {
     return true;
 }
 
-bool readFen(Engine& engine, const char* text) {
-    if (!readFen(engine.position, text)) return false;
-    engine.gameMoveCount = 0;
-    engine.bookPly = 0;
-    engine.bestMove = 0;
-    return true;
-}
-
 void setupCastling(Position& pos) {
     const int outermost[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
     setupCastling(pos, outermost);
@@ -377,26 +360,4 @@ bool writeFen(const Position& pos, char* out) {
     *p++ = '0';
     *p = '\0';
     return true;
-}
-
-void printBoard(const Position& pos) {
-    static const char* Separator = "|---|---|---|---|---|---|---|---|";
-    printLine("%s", Separator);
-    for (int rank = 7; rank >= 0; --rank) {
-        char line[40];
-        char* p = line;
-        *p++ = '|';
-        for (int file = 0; file < 8; ++file) {
-            int sq = makeSquare(file, rank);
-            int piece = pos.board[sq] & 7;
-            *p++ = ' ';
-            *p++ = (colourOn(pos, sq) == White ? WhitePieceLetters : BlackPieceLetters)[piece];
-            *p++ = ' ';
-            *p++ = '|';
-        }
-        *p = '\0';
-        printLine("%s", line);
-        printLine("%s", Separator);
-    }
-    printLine("%s", pos.sideToMove == White ? "White to play" : "Black to play");
 }

@@ -9,7 +9,6 @@
 
 #include "book/bookfile.h"
 #include "book/polyglotbook.h"
-#include "search/engine.h"
 
 namespace {
 
@@ -71,9 +70,7 @@ bool readRecords(FILE* file) {
 
 }  // namespace
 
-bool loadBook(Engine& engine, const char* fileName) {
-    engine.bookUsable = 1;
-    engine.bookMaxPly = BookMaxPlyAfterLoad;
+bool readBookFile(const char* fileName) {
     srand(static_cast<unsigned>(time(nullptr)));
     clearBook();
 

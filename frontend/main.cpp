@@ -17,10 +17,10 @@
 #include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
-#include "search/strength.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
         prepareTool(app, app.hashSizeMb);
-        engine.timeMode = MoveTimeMode;
-        engine.moveTime = 10000000;
+        engine.limits.timeMode = MoveTimeMode;
+        engine.limits.moveTime = 10000000;
         if (is("-evalsuite")) runEvalSuite(app, argv[2]);
         else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
         else runSeeSuite(app, argv[2]);
@@ -109,9 +109,12 @@ Outcome dispatch(Application& app, int argc, char** argv) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
-        if (is("-perftd")) runPerftStats(engine, depth);
-        else if (is("-perft")) runPerft(engine, depth);
-        else runDivide(engine, depth);
+        if (is("-perftd")) {
+            PerftState stats = {};
+            runPerftStats(engine.position, depth, stats);
+        }
+        else if (is("-perft")) runPerft(engine.position, depth);
+        else runDivide(engine.position, depth);
         releaseEngine(engine);
         return Outcome::Done;
     }
@@ -130,7 +133,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
         int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
-        return buildBook(engine, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
+        return buildBook(engine.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;
 }
@@ -180,8 +183,6 @@ int main(int argc, char** argv) {
     readConfiguration(app);
 
     app.engine = new Engine();  // the defaults of its definition
-    strengthElo = 2600;
-    strengthLimited = 0;
 
     app.protocol = new ConsoleProtocol(*app.engine, app);
     app.protocol->attach();

@@ -6,14 +6,15 @@
 #include "frontend/application.h"
 #include "search/engine.h"
 
-void ProtocolHandler::attachListener(SearchListener& listener) {
+void ProtocolHandler::attachListener(ProtocolListener& listener) {
     listener.engine = engine;
     listener.owner = this;
     listener.app = app;
+    listener.quitFlag = &app->quit;
     engine->listener = &listener;
 }
 
-void readPendingInput(SearchListener& listener) {
+void readPendingInput(ProtocolListener& listener) {
     Application& app = *listener.app;
     char* buffer = app.inputBuffer;
     if (!fgets(buffer, InputBufferSize, stdin)) {

@@ -1,9 +1,17 @@
 // Command interpreters. handleCommand returns 1 to go on, 0 to end the program.
 #pragma once
-#include "frontend/listener.h"
+#include "search/listener.h"
 
 struct Engine;
 struct Application;
+class ProtocolHandler;
+
+// A protocol's search listener: reports to the handler that owns it.
+class ProtocolListener : public SearchListener {
+public:
+    ProtocolHandler* owner = nullptr;
+    Application* app = nullptr;
+};
 
 class ProtocolHandler {
 public:
@@ -23,9 +31,9 @@ public:
 
 protected:
     // Makes `listener` the Engine's, reporting to this handler.
-    void attachListener(SearchListener& listener);
+    void attachListener(ProtocolListener& listener);
 };
 
 // Reads one line into the Application's input buffer and hands it to the
 // owning handler; shared by the UCI and xboard listeners.
-void readPendingInput(SearchListener& listener);
+void readPendingInput(ProtocolListener& listener);

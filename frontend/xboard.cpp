@@ -30,8 +30,9 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -135,11 +136,11 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
-        e.timeMode = MoveTimeMode;
-        e.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
+        e.limits.timeMode = MoveTimeMode;
+        e.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
     } else if (startsWith(line, "sd ")) {
-        e.timeMode = DepthMode;
-        e.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
+        e.limits.timeMode = DepthMode;
+        e.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
     } else if (startsWith(line, "level ")) {
         handleLevel(line + 6);
     } else if (startsWith(line, "variant ")) {
@@ -198,7 +199,7 @@ void XboardProtocol::startUp() {
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
     // strongest level.
-    if (app->useStrength) setStrengthElo(app->strengthElo);
+    if (app->useStrength) e.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
@@ -214,12 +215,12 @@ void XboardProtocol::resetGameState() {
     app->movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
-    e.movesToGo = 40;
+    e.limits.movesToGo = 40;
     engineClockSet = false;
     opponentClockSet = false;
     pendingMoveSet = false;
     analysing = false;
-    timeModeBeforeAnalysis = e.timeMode;
+    timeModeBeforeAnalysis = e.limits.timeMode;
     hintOnBoard = false;
     deferredCount = 0;
     forgetPonderExpectation();
@@ -241,8 +242,8 @@ void XboardProtocol::forgetPonderExpectation() {
 void XboardProtocol::applyClocks() {
     Engine& e = *engine;
     int side = e.position.sideToMove;
-    if (engineClockSet) e.clockTime[side] = engineClockMs;
-    if (opponentClockSet) e.clockTime[side ^ 1] = opponentClockMs;
+    if (engineClockSet) e.limits.clockTime[side] = engineClockMs;
+    if (opponentClockSet) e.limits.clockTime[side ^ 1] = opponentClockMs;
 }
 
 void XboardProtocol::deferAndAbort(const char* line) {
@@ -265,22 +266,21 @@ void XboardProtocol::runSearchLoop() {
             next = XboardSearch::None;
             if (kind == XboardSearch::Analyse) {
                 app->infiniteSearch = 1;
-                e.timeMode = InfiniteMode;
+                e.limits.timeMode = InfiniteMode;
                 e.pondering = 0;
             } else {
                 applyClocks();
             }
             running = kind;
-            endReported = false;
             silentEnd = false;
-            searchStartKey = e.position.hashKey;
             e.searching = 1;
-            rootSearch(e);
+            const SearchResult result = rootSearch(e);
+            if (!result.noLegalMove) searchEnded(result);
             // rootSearch leaves `searching` set when the root had no legal move.
             e.searching = 0;
-            if (!endReported && running == XboardSearch::Ponder) takeBackHintMove();
+            if (result.noLegalMove && running == XboardSearch::Ponder) takeBackHintMove();
             running = XboardSearch::None;
-            if (kind == XboardSearch::Analyse && !analysing) e.timeMode = timeModeBeforeAnalysis;
+            if (kind == XboardSearch::Analyse && !analysing) e.limits.timeMode = timeModeBeforeAnalysis;
         }
         if (deferredCount == 0) {
             if (next == XboardSearch::None) break;
@@ -321,7 +321,7 @@ void XboardProtocol::handleGo() {
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
             app->movesLeft = left;
-            e.movesToGo = left;
+            e.limits.movesToGo = left;
         }
     }
     forceMode = 0;
@@ -344,7 +344,7 @@ void XboardProtocol::handleMove(const char* line) {
 
     if (ponderExpected && !forceMode && !analysing) {
         char expected[8];
-        moveToCoordinate(e, app->expectedPonderMove, expected);
+        moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
         // Squares only, as the promotion letter is not compared; "O-O" and
         // "O-O-O" differ within the first four characters (the terminator
         // included).
@@ -357,13 +357,13 @@ void XboardProtocol::handleMove(const char* line) {
                 e.pondering = 0;
                 running = XboardSearch::Think;
                 hintOnBoard = false;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 e.pollCounter = e.pollInterval;
                 if (e.stopCode == StopNone) pollSearch(e);
             } else if (playMoveText(e, line)) {
                 app->ponderRequested = 1;
                 e.pondering = 0;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 startSearch(XboardSearch::Think);
             }
         } else {
@@ -374,7 +374,7 @@ void XboardProtocol::handleMove(const char* line) {
             } else if (playMoveText(e, line)) {
                 app->ponderRequested = 0;
                 e.pondering = 0;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 startSearch(XboardSearch::Think);
             }
         }
@@ -388,7 +388,7 @@ void XboardProtocol::handleMove(const char* line) {
     }
     if (countLegalMoves(e.position) == 0 || forceMode) return;
     e.pondering = 0;
-    e.movesToGo = app->movesLeft;
+    e.limits.movesToGo = app->movesLeft;
     startSearch(XboardSearch::Think);
 }
 
@@ -417,13 +417,13 @@ void XboardProtocol::handleLevel(const char* args) {
 
     app->movesLeft = moves;
     app->movesPerControl = moves;
-    e.movesToGo = moves;
-    e.clockTime[e.position.sideToMove] = baseMs;
+    e.limits.movesToGo = moves;
+    e.limits.clockTime[e.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
     engineClockMs = opponentClockMs = baseMs;
     engineClockSet = opponentClockSet = true;
-    e.timeMode = ClockMode;
-    e.increment[Black] = e.increment[White] = i32(increment * 1000);
+    e.limits.timeMode = ClockMode;
+    e.limits.increment[Black] = e.limits.increment[White] = i32(increment * 1000);
 }
 
 void XboardProtocol::handleUndo(int count) {
@@ -461,11 +461,11 @@ void XboardProtocol::handleAnalyze() {
         if (running != XboardSearch::Analyse) deferAndAbort("analyze");
         return;
     }
-    if (!analysing) timeModeBeforeAnalysis = e.timeMode;
+    if (!analysing) timeModeBeforeAnalysis = e.limits.timeMode;
     analysing = true;
     forgetPonderExpectation();
     app->infiniteSearch = 1;
-    e.timeMode = InfiniteMode;
+    e.limits.timeMode = InfiniteMode;
     e.pondering = 0;
     startSearch(XboardSearch::Analyse);
 }
@@ -476,6 +476,88 @@ void XboardProtocol::leaveAnalysis() {
     // A running analysis restores the limits once it has unwound.
     if (!searchRunning()) {
         app->infiniteSearch = 0;
-        engine->timeMode = timeModeBeforeAnalysis;
+        engine->limits.timeMode = timeModeBeforeAnalysis;
+    }
+}
+
+void XboardProtocol::searchEnded(const SearchResult& result) {
+    XboardProtocol& xb = *this;
+    Engine& e = *engine;
+    Application& a = *app;
+    const XboardSearch kind = xb.running;
+    const int stopCode = result.stopCode;
+
+    if (xb.silentEnd) {
+        // The interpreter stopped this search to apply a command first.
+        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        return;
+    }
+
+    if (stopCode == StopAbort) {
+        if (a.newGamePending) {
+            a.newGamePending = 0;
+            newGame(e);
+            xb.resetGameState();
+            return;
+        }
+        // An aborted search ends quietly: its best move was not played, and
+        // a ponder search's hint move must leave the board.
+        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        if (a.infiniteSearch && !xb.analysing) a.infiniteSearch = 0;
+        return;
+    }
+
+    // An analysis only shows its lines; it never moves.
+    if (kind == XboardSearch::Analyse) return;
+
+    if (stopCode == StopWhilePondering) {
+        // The search has taken the hint move back.
+        xb.hintOnBoard = false;
+        if (a.ponderEnabled) {
+            // The opponent played another move than the expected one: answer it.
+            if (xb.pendingMoveSet) {
+                xb.pendingMoveSet = false;
+                if (playMoveText(e, xb.pendingMove)) {
+                    a.ponderRequested = 0;
+                    e.pondering = 0;
+                    e.searching = 1;
+                    e.limits.movesToGo = a.movesLeft;
+                    xb.startSearch(XboardSearch::Think);
+                }
+            }
+        } else {
+            a.ponderRequested = 0;
+        }
+        return;
+    }
+
+    if (e.suiteMode) return;
+    // A search that played nothing has nothing to announce.
+    if (!result.played) return;
+
+    char text[8];
+    moveToCoordinate(result.best, castleTextOf(e), text);
+    a.expectedPonderMove = a.ponderEnabled ? result.ponder : NoMove;
+    // Every move played counts toward the time control: book moves and
+    // searches that ended on their own included.
+    if (a.movesPerControl != 0) {
+        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
+    }
+    printLine("move %s", text);
+
+    if (!a.ponderEnabled) return;
+    a.ponderRequested = 0;
+    if (a.expectedPonderMove == NoMove) return;
+    char hint[8];
+    moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
+    printLine("Hint: %s", hint);
+    if (!e.ponderOption) return;
+    if (playMoveText(e, hint)) {
+        xb.hintOnBoard = true;
+        a.ponderRequested = 1;
+        e.pondering = 1;
+        e.searching = 1;
+        e.limits.movesToGo = a.movesLeft;
+        xb.startSearch(XboardSearch::Ponder);
     }
 }

@@ -3,9 +3,10 @@
 #include "board/fen.h"
 #include "frontend/output.h"
 #include "search/engine.h"
+#include "search/gamerecord.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -53,7 +54,8 @@ constexpr int PositionCount = int(sizeof Positions / sizeof Positions[0]);
 // What the bench changes on the Engine and the process-wide settings, kept
 // to be put back afterwards.
 struct SavedSettings {
-    i32 hashSizeMb, multiPv, bookUsable, strengthElo;
+    i32 hashSizeMb, multiPv, bookUsable;
+    Strength strength;
     SearchListener* listener;
 };
 
@@ -67,11 +69,11 @@ u64 runBench(Engine& engine, int depth) {
     Engine& e = engine;
     if (depth < 1) depth = 1;
     if (depth > BenchMaxDepth) depth = BenchMaxDepth;
-    const SavedSettings saved{e.hashSizeMb, e.multiPv, e.bookUsable, strengthElo, e.listener};
+    const SavedSettings saved{e.hashSizeMb, e.limits.multiPv, e.bookUsable, e.strength, e.listener};
     const bool resized = e.hashSizeMb != BenchHashMb;
     if (resized) allocateTable(BenchHashMb);
-    e.multiPv = 1;
-    setStrengthElo(MaxStrengthElo);
+    e.limits.multiPv = 1;
+    e.strength = Strength{};
     e.listener = &e.nullListener;
 
     u64 total = 0;
@@ -80,9 +82,9 @@ u64 runBench(Engine& engine, int depth) {
         newGame(e);  // also clears the table, the history and the killers
         e.bookUsable = 0;
         readFen(e, Positions[i]);
-        e.timeMode = DepthMode;
-        e.depthLimit = depth;
-        e.movesToGo = 0;
+        e.limits.timeMode = DepthMode;
+        e.limits.depthLimit = depth;
+        e.limits.movesToGo = 0;
         e.pondering = 0;
         e.stopCode = StopNone;
         e.searching = 1;
@@ -96,8 +98,8 @@ u64 runBench(Engine& engine, int depth) {
     const u64 elapsed = wallClockMicros() - start;
 
     e.listener = saved.listener;
-    setStrengthElo(saved.strengthElo);
-    e.multiPv = saved.multiPv;
+    e.strength = saved.strength;
+    e.limits.multiPv = saved.multiPv;
     if (resized) allocateTable(saved.hashSizeMb > 0 ? u32(saved.hashSizeMb) : 0u);
     newGame(e);
     e.bookUsable = saved.bookUsable;

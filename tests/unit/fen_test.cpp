@@ -11,6 +11,8 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "search/engine.h"
+#include "frontend/debugcommands.h"
+#include "search/gamerecord.h"
 
 namespace {
 

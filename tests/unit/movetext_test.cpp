@@ -13,6 +13,7 @@
 #include "board/movetext.h"
 #include "search/engine.h"
 #include "search/pvline.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     }
     std::string coordinate(Move m) const {
         char text[8];
-        moveToCoordinate(*engine, m, text);
+        moveToCoordinate(m, castleTextOf(*engine), text);
         return text;
     }
     static std::string longText(Move m) {
@@ -104,20 +105,20 @@ TEST_F(MoveTextTest, PvTextJoinsMovesWithSingleBlanks) {
     auto line = std::make_unique<PvLine>();
     line->length = 0;
     char text[PvCapacity * 6];
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_STREQ(text, "");
 
     line->length = 3;
     line->pairs[0].move = encodeMove(E2, E4, Pawn, 0, 0, DoublePushFlag);
     line->pairs[1].move = encodeMove(E8, H8, King, 0, 0, CastleFlag);
     line->pairs[2].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_STREQ(text, "e2e4 e8g8 b7a8q");
 
     // A full line of the longest texts fits the documented buffer.
     line->length = PvCapacity;
     for (int i = 0; i < PvCapacity; ++i) line->pairs[i].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_EQ(strlen(text), size_t(PvCapacity * 6 - 1));
 }
 

@@ -25,6 +25,7 @@
 #include "tests/polyglot_tool.h"
 #include "tests/temp_files.h"
 #include "tests/unit/position_support.h"
+#include "search/gamerecord.h"
 
 namespace {
 

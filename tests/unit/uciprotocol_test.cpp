@@ -10,7 +10,8 @@
 #include "frontend/console.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
-#include "search/strength.h"
+#include "search/rootsearch.h"
+#include "eval/strength.h"
 #include "search/tt.h"
 
 namespace {
@@ -120,27 +121,36 @@ TEST_F(Frontend, ConsoleLines) {
                   console.onDepth(3);
                   console.onCurrentMove(E2E4, 1);
                   console.onHashFull(3);
-                  console.onSearchEnd(1);
               }),
               "");
 }
 
+static SearchResult resultOf(Move best, Move ponder, int stopCode) {
+    SearchResult result;
+    result.best = best;
+    result.ponder = ponder;
+    result.stopCode = stopCode;
+    return result;
+}
+
 TEST_F(Frontend, BestMoveLineAndPonderMove) {
-    engine->bestMove = E2E4;
-    engine->ponderMove = E7E5;
     app.ponderEnabled = 1;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4 ponder e7e5\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4 ponder e7e5\n");
     EXPECT_EQ(app.expectedPonderMove, E7E5);
 
     app.ponderEnabled = 0;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4\n");
     EXPECT_EQ(app.expectedPonderMove, NoMove);
 
     // An infinite search aborted by quit answers with its best line so far, without ponder.
     app.infiniteSearch = 1;
-    engine->pvRecords[0].line = lineOf({G1F3, E7E5}, 10);
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopAbort); }), "bestmove g1f3\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(G1F3, E7E5, StopAbort)); }), "bestmove g1f3\n");
     EXPECT_EQ(app.infiniteSearch, 0);
+
+    // Mate or stalemate at the root.
+    SearchResult none;
+    none.noLegalMove = true;
+    EXPECT_EQ(output([&] { uci->answerSearch(none); }), "bestmove 0000\n");
 }
 
 TEST_F(Frontend, GoLimits) {
@@ -177,15 +187,15 @@ TEST_F(Frontend, GoLimits) {
         Engine& fresh = *engineHolder;
         Application a;
         readGoLimits(fresh, a, c.args.c_str());
-        EXPECT_EQ(fresh.timeMode, c.timeMode) << c.args;
-        EXPECT_EQ(fresh.depthLimit, c.depthLimit) << c.args;
-        EXPECT_EQ(fresh.moveTime, c.moveTime) << c.args;
-        EXPECT_EQ(fresh.nodeLimit, c.nodeLimit) << c.args;
-        EXPECT_EQ(fresh.movesToGo, c.movesToGo) << c.args;
-        EXPECT_EQ(fresh.clockTime[White], c.white) << c.args;
-        EXPECT_EQ(fresh.clockTime[Black], c.black) << c.args;
-        EXPECT_EQ(fresh.increment[White], c.whiteInc) << c.args;
-        EXPECT_EQ(fresh.increment[Black], c.blackInc) << c.args;
+        EXPECT_EQ(fresh.limits.timeMode, c.timeMode) << c.args;
+        EXPECT_EQ(fresh.limits.depthLimit, c.depthLimit) << c.args;
+        EXPECT_EQ(fresh.limits.moveTime, c.moveTime) << c.args;
+        EXPECT_EQ(fresh.limits.nodeLimit, c.nodeLimit) << c.args;
+        EXPECT_EQ(fresh.limits.movesToGo, c.movesToGo) << c.args;
+        EXPECT_EQ(fresh.limits.clockTime[White], c.white) << c.args;
+        EXPECT_EQ(fresh.limits.clockTime[Black], c.black) << c.args;
+        EXPECT_EQ(fresh.limits.increment[White], c.whiteInc) << c.args;
+        EXPECT_EQ(fresh.limits.increment[Black], c.blackInc) << c.args;
         EXPECT_EQ(a.ponderRequested, c.ponder) << c.args;
         EXPECT_EQ(a.infiniteSearch, c.infinite) << c.args;
     }
@@ -195,9 +205,9 @@ TEST_F(Frontend, GoLimits) {
     Application a;
     readGoLimits(e, a, "wtime 1000 btime 1000 movestogo 5");
     readGoLimits(e, a, "depth 5");
-    EXPECT_EQ(e.timeMode, DepthMode);
-    EXPECT_EQ(e.clockTime[White], 1000);
-    EXPECT_EQ(e.movesToGo, 0);
+    EXPECT_EQ(e.limits.timeMode, DepthMode);
+    EXPECT_EQ(e.limits.clockTime[White], 1000);
+    EXPECT_EQ(e.limits.movesToGo, 0);
 }
 
 TEST_F(Frontend, Options) {
@@ -231,21 +241,19 @@ TEST_F(Frontend, Options) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.back());
-        engine->multiPv = 1;
+        engine->limits.multiPv = 1;
         engine->chess960 = 0;
         uci->handleCommand(limitOff.c_str());
         uci->handleCommand("setoption name UCI_Elo value 2600");
-        ASSERT_EQ(strengthLimited, 0);
+        ASSERT_EQ(engine->strength.limited, 0);
         for (const auto& line : c.lines)
             EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
-        EXPECT_EQ(engine->multiPv, c.multiPv);
-        EXPECT_EQ(strengthElo, c.elo);
-        EXPECT_EQ(strengthLimited, c.limited);
+        EXPECT_EQ(engine->limits.multiPv, c.multiPv);
+        EXPECT_EQ(engine->strength.elo, c.elo);
+        EXPECT_EQ(engine->strength.limited, c.limited);
         EXPECT_EQ(engine->chess960, c.chess960);
     }
-    setStrengthElo(2600);
-    strengthElo = 2600;
-    strengthLimited = 0;
+    engine->strength = Strength{};
 
     uci->handleCommand("setoption name Ponder value true");
     EXPECT_EQ(engine->ponderOption, 1);
@@ -300,16 +308,15 @@ TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
 // A ponder or infinite go whose search ends by itself is answered only when
 // the GUI sends ponderhit or stop, and exactly once.
 TEST_F(Frontend, AnswerHeldUntilRelease) {
-    uci->waitPonder = true;
-    engine->bestMove = E2E4;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopWhilePondering); }), "");
+    uci->state = UciState::Pondering;
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopWhilePondering)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("isready"); }), "readyok\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 
-    uci->waitInfinite = true;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "");
+    uci->state = UciState::Analysing;
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopRequested)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 }
