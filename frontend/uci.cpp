@@ -227,7 +227,6 @@ void UciProtocol::go(const char* args) {
     e.bestMove = NoMove;
     e.ponderMove = NoMove;
     e.stopCode = StopNone;
-    e.searching = 1;
     answerSearch(rootSearch(e));
 }
 
@@ -354,7 +353,6 @@ void UciProtocol::answerSearch(const SearchResult& result) {
     const int stopCode = result.stopCode;
     if (result.noLegalMove) {
         // Mate or stalemate: there is no move to answer with.
-        e.searching = 0;
         e.pondering = 0;
         answer("bestmove 0000");
         return;

@@ -270,11 +270,8 @@ void XboardProtocol::runSearchLoop() {
                 applyClocks();
             }
             silentEnd = false;
-            e.searching = 1;
             const SearchResult result = rootSearch(e);
             if (!result.noLegalMove) searchEnded(result);
-            // rootSearch leaves `searching` set when the root had no legal move.
-            e.searching = 0;
             if (result.noLegalMove && ponderSearch()) takeBackHintMove();
             if (!searchQueued) {
                 // Nothing follows: the state falls back to the mode it stands for.
@@ -520,7 +517,6 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
                 if (playMoveText(e, xb.pendingMove)) {
                     a.ponderRequested = 0;
                     e.pondering = 0;
-                    e.searching = 1;
                     e.limits.movesToGo = a.movesLeft;
                     xb.startSearch(XboardState::Thinking);
                 }
@@ -555,7 +551,6 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     if (playMoveText(e, hint)) {
         a.ponderRequested = 1;
         e.pondering = 1;
-        e.searching = 1;
         e.limits.movesToGo = a.movesLeft;
         xb.startSearch(XboardState::Pondering);
     }

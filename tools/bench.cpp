@@ -87,10 +87,8 @@ u64 runBench(Engine& engine, int depth) {
         e.limits.movesToGo = 0;
         e.pondering = 0;
         e.stopCode = StopNone;
-        e.searching = 1;
         e.nodes = 0;
         rootSearch(e);
-        e.searching = 0;
         total += e.nodes;
         printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(e.nodes),
                   Positions[i]);

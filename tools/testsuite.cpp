@@ -49,7 +49,6 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
         return;
     }
     engine.pondering = 0;
-    engine.searching = 1;
     rootSearch(engine);
     if (engine.bookPly == 0) {
         fputs("no result !", stdout);
