@@ -210,7 +210,6 @@ void XboardProtocol::startUp() {
 
 void XboardProtocol::resetGameState() {
     Engine& e = *engine;
-    app->infiniteSearch = 0;
     app->movesLeft = 40;
     app->movesPerControl = 40;
     moveCount = 0;
@@ -233,7 +232,6 @@ void XboardProtocol::setChess960(bool on) {
 }
 
 void XboardProtocol::forgetPonderExpectation() {
-    app->ponderRequested = 0;
     app->expectedPonderMove = NoMove;
 }
 
@@ -263,7 +261,6 @@ void XboardProtocol::runSearchLoop() {
         if (searchQueued) {
             searchQueued = false;
             if (state == XboardState::Analysing) {
-                app->infiniteSearch = 1;
                 e.limits.timeMode = InfiniteMode;
                 e.pondering = 0;
             } else {
@@ -330,9 +327,10 @@ void XboardProtocol::handleGo() {
 void XboardProtocol::handleMove(const char* line) {
     Engine& e = *engine;
     if (strlen(line) > MaxMoveTextLength) return;
-    const bool ponderExpected = app->ponderEnabled && app->ponderRequested && app->expectedPonderMove != NoMove;
+    // Only a ponder search waits for the opponent's move.
+    const bool ponderExpected = app->ponderEnabled && ponderSearch() && app->expectedPonderMove != NoMove;
 
-    if (searchRunning() && !(ponderSearch() && ponderExpected)) {
+    if (searchRunning() && !ponderExpected) {
         // A move while the engine thinks on its own move or analyses: stop
         // that search without a move and play this one once it has unwound.
         deferAndAbort(line);
@@ -340,40 +338,25 @@ void XboardProtocol::handleMove(const char* line) {
     }
     ++moveCount;
 
-    if (ponderExpected && !forceMode && state != XboardState::Analysing) {
+    if (ponderExpected && !forceMode) {
+        // The ponder search is running (it alone expects a move).
         char expected[8];
         moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
         // Squares only, as the promotion letter is not compared; "O-O" and
         // "O-O-O" differ within the first four characters (the terminator
         // included).
-        const bool hit = strncmp(line, expected, 4) == 0;
-        if (hit) {
-            if (searchRunning()) {
-                // The ponder search goes on as the real search; its hint move
-                // is now the game move.
-                app->ponderRequested = 0;
-                e.pondering = 0;
-                state = XboardState::Thinking;
-                e.limits.movesToGo = app->movesLeft;
-                e.pollCounter = e.pollInterval;
-                if (e.stopCode == StopNone) pollSearch(e);
-            } else if (playMoveText(e, line)) {
-                app->ponderRequested = 1;
-                e.pondering = 0;
-                e.limits.movesToGo = app->movesLeft;
-                startSearch(XboardState::Thinking);
-            }
+        if (strncmp(line, expected, 4) == 0) {
+            // The ponder search goes on as the real search; its hint move is
+            // now the game move.
+            e.pondering = 0;
+            state = XboardState::Thinking;
+            e.limits.movesToGo = app->movesLeft;
+            e.pollCounter = e.pollInterval;
+            if (e.stopCode == StopNone) pollSearch(e);
         } else {
-            if (searchRunning()) {
-                snprintf(pendingMove, sizeof pendingMove, "%s", line);
-                state = XboardState::PonderMissed;
-                e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
-            } else if (playMoveText(e, line)) {
-                app->ponderRequested = 0;
-                e.pondering = 0;
-                e.limits.movesToGo = app->movesLeft;
-                startSearch(XboardState::Thinking);
-            }
+            snprintf(pendingMove, sizeof pendingMove, "%s", line);
+            state = XboardState::PonderMissed;
+            e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         }
         return;
     }
@@ -460,7 +443,6 @@ void XboardProtocol::handleAnalyze() {
     }
     if (state != XboardState::Analysing) timeModeBeforeAnalysis = e.limits.timeMode;
     forgetPonderExpectation();
-    app->infiniteSearch = 1;
     e.limits.timeMode = InfiniteMode;
     e.pondering = 0;
     startSearch(XboardState::Analysing);
@@ -473,7 +455,6 @@ void XboardProtocol::leaveAnalysis() {
         state = XboardState::LeavingAnalysis;
     } else {
         state = XboardState::Idle;
-        app->infiniteSearch = 0;
         engine->limits.timeMode = timeModeBeforeAnalysis;
     }
 }
@@ -500,7 +481,6 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         // An aborted search ends quietly: its best move was not played, and
         // a ponder search's hint move must leave the board.
         xb.takeBackHintMove();
-        if (a.infiniteSearch && xb.state != XboardState::Analysing) a.infiniteSearch = 0;
         return;
     }
 
@@ -511,18 +491,11 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         // The search has taken the hint move back.
         const bool missed = xb.state == XboardState::PonderMissed;
         xb.state = XboardState::Idle;
-        if (a.ponderEnabled) {
-            // The opponent played another move than the expected one: answer it.
-            if (missed) {
-                if (playMoveText(e, xb.pendingMove)) {
-                    a.ponderRequested = 0;
-                    e.pondering = 0;
-                    e.limits.movesToGo = a.movesLeft;
-                    xb.startSearch(XboardState::Thinking);
-                }
-            }
-        } else {
-            a.ponderRequested = 0;
+        // The opponent played another move than the expected one: answer it.
+        if (a.ponderEnabled && missed && playMoveText(e, xb.pendingMove)) {
+            e.pondering = 0;
+            e.limits.movesToGo = a.movesLeft;
+            xb.startSearch(XboardState::Thinking);
         }
         return;
     }
@@ -542,14 +515,12 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     printLine("move %s", text);
 
     if (!a.ponderEnabled) return;
-    a.ponderRequested = 0;
     if (a.expectedPonderMove == NoMove) return;
     char hint[8];
     moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
     printLine("Hint: %s", hint);
     if (!e.ponderOption) return;
     if (playMoveText(e, hint)) {
-        a.ponderRequested = 1;
         e.pondering = 1;
         e.limits.movesToGo = a.movesLeft;
         xb.startSearch(XboardState::Pondering);

@@ -118,7 +118,6 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
-    app.infiniteSearch = 0;
     engine.limits.timeMode = MoveTimeMode;
     engine.limits.moveTime = suiteMoveMicros(seconds);
 
