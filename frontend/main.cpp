@@ -57,7 +57,6 @@ void printHelp(const Application& app) {
 void prepareTool(Application& app, int hashMb) {
     initialise(*app.engine, hashMb);
     newGame(*app.engine);
-    app.infiniteSearch = 0;
 }
 
 // Clamped to the int range only: a depth the tools cannot run (300, -3, a

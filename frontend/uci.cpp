@@ -68,13 +68,13 @@ int UciProtocol::handleCommand(const char* text) {
         if (!running) position(line + 9);
     } else if (strcmp(line, "ponderhit") == 0) {
         if (running) {
-            if (state == UciState::Pondering) state = a.infiniteSearch ? UciState::Analysing : UciState::Thinking;
+            if (state == UciState::Pondering)
+                state = e.limits.timeMode == InfiniteMode ? UciState::Analysing : UciState::Thinking;
             e.pondering = 0;
             // Check the time budget at once, counted from the start of the ponder search.
             e.pollCounter = e.pollInterval;
             if (e.stopCode == StopNone) pollSearch(e);
         } else {
-            a.ponderRequested = 1;
             releaseHeld();
         }
     } else if (strcmp(line, "quit") == 0) {
@@ -157,24 +157,20 @@ void UciProtocol::identify() {
     newGame(*engine);
     app->useBook = 0;
     snprintf(app->bookFile, sizeof app->bookFile, "%s", "quorlebook-11.bin");
-    app->infiniteSearch = 0;
     printLine("uciok");
 }
 
-void UciProtocol::newGameNow() {
-    newGame(*engine);
-    app->infiniteSearch = 0;
-}
+void UciProtocol::newGameNow() { newGame(*engine); }
 
-void readGoLimits(Engine& e, Application& a, const char* args) {
-    a.ponderRequested = 0;
+GoRequest readGoLimits(Engine& e, const char* args) {
+    GoRequest request;
     e.limits.movesToGo = 0;
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
     while (nextWord(cursor, word, sizeof word, false)) {  // blank-separated words
         if (startsWith(word, "ponder")) {
-            a.ponderRequested = 1;
+            request.ponder = true;
             continue;
         }
         if (strcmp(word, "infinite") == 0) {
@@ -212,22 +208,21 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
             e.limits.nodeLimit = n < 1 ? 1 : u64(n);
         }
     }
-    a.infiniteSearch = e.limits.timeMode == InfiniteMode;
+    request.infinite = e.limits.timeMode == InfiniteMode;
+    return request;
 }
 
 void UciProtocol::go(const char* args) {
     Engine& e = *engine;
-    Application& a = *app;
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
-    readGoLimits(e, a, args);
+    const GoRequest request = readGoLimits(e, args);
 
-    state = a.ponderRequested ? UciState::Pondering : a.infiniteSearch ? UciState::Analysing : UciState::Thinking;
-    e.pondering = a.ponderRequested && e.ponderOption ? 1 : 0;
+    state = request.ponder ? UciState::Pondering : request.infinite ? UciState::Analysing : UciState::Thinking;
+    e.pondering = request.ponder && e.ponderOption ? 1 : 0;
     // The answer must never be a move of an earlier search.
     e.bestMove = NoMove;
     e.ponderMove = NoMove;
     e.stopCode = StopNone;
-    e.searching = 1;
     answerSearch(rootSearch(e));
 }
 
@@ -354,7 +349,6 @@ void UciProtocol::answerSearch(const SearchResult& result) {
     const int stopCode = result.stopCode;
     if (result.noLegalMove) {
         // Mate or stalemate: there is no move to answer with.
-        e.searching = 0;
         e.pondering = 0;
         answer("bestmove 0000");
         return;
@@ -371,18 +365,16 @@ void UciProtocol::answerSearch(const SearchResult& result) {
         answer(line);
         a.newGamePending = 0;
         newGame(e);
-        a.infiniteSearch = 0;
         a.movesLeft = a.movesPerControl = 40;
         e.limits.movesToGo = 40;
         return;
     }
-    if (stopCode == StopAbort && a.infiniteSearch) {
-        a.infiniteSearch = 0;
+    // The limits are still those of the go this answers.
+    if (stopCode == StopAbort && e.limits.timeMode == InfiniteMode) {
         answer(line);
         return;
     }
     if (stopCode == StopWhilePondering) {
-        if (!a.ponderEnabled) a.ponderRequested = 0;
         answer(line);
         return;
     }

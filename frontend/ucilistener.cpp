@@ -29,7 +29,9 @@ void scoreText(int score, const char*& kind, int& value) {
 const char* boundText(int bound) { return bound == UpperBound ? "upperbound " : bound == LowerBound ? "lowerbound " : ""; }
 
 // Milliseconds and nodes per second; a search reporting at elapsed time 0 is
-// shown as 16 ms, the resolution of the clock this output was made for.
+// shown as 16 ms, the resolution of the clock this output was made for. The
+// rate stays in double precision (the tools' scaledRate rounds through a
+// float, which would change figures above 16,777,216 per second).
 void timeAndRate(double elapsedMicros, u64 nodes, int& millis, int& nps) {
     if (elapsedMicros == 0) elapsedMicros = 16000;
     double ms = elapsedMicros * 0.001;

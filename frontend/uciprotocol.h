@@ -66,7 +66,12 @@ private:
 // Coordinate text of a move for a bestmove line; "0000" for no move.
 void bestMoveText(const Engine& engine, Move m, char* out);
 
-// The limits of a go command (the text after "go "): the Engine's limits and
-// the Application's ponderRequested and infiniteSearch. Limits the command
-// does not name keep their values, except movesToGo, which becomes 0.
-void readGoLimits(Engine& engine, Application& app, const char* args);
+// What a go asks for beyond the Engine's limits.
+struct GoRequest {
+    bool ponder = false;    // go ponder
+    bool infinite = false;  // the limits are infinite (named now or kept from an earlier go)
+};
+
+// The limits of a go command (the text after "go "). Limits the command does
+// not name keep their values, except movesToGo, which becomes 0.
+GoRequest readGoLimits(Engine& engine, const char* args);

@@ -11,7 +11,7 @@
 //    is taken back whenever that search ends without becoming the real one;
 //  - a search never starts another one from inside itself: follow-up searches
 //    (the reply after a ponder miss, the ponder search after a move) are
-//    queued in `next` and started by runSearchLoop once the ending search has
+//    queued (`searchQueued`) and started by runSearchLoop once the ending search has
 //    returned, so the stack depth stays the same over a whole game.
 #include "frontend/xboard.h"
 
@@ -61,7 +61,7 @@ ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return
 
 void XboardProtocol::attach() { attachListener(listener); }
 
-bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
+bool XboardProtocol::searchRunning() const { return state != XboardState::Idle && engine->searching != 0; }
 
 int XboardProtocol::handleCommand(const char* line) {
     // `line` is usually the Application's input buffer, which the input poll
@@ -99,7 +99,7 @@ int XboardProtocol::handleCommand(const char* line) {
         else handleUndo(2);
     } else if (is(line, "force")) {
         forceMode = 1;
-        if (searchRunning() && running != XboardSearch::Analyse) {
+        if (searchRunning() && !analysisSearch()) {
             // No move may follow force: abort silently (a ponder search's hint
             // move is taken back at its end).
             e.stopCode = StopAbort;
@@ -114,13 +114,13 @@ int XboardProtocol::handleCommand(const char* line) {
         handleAnalyze();
     } else if (is(line, "setboard")) {
     } else if (is(line, "?")) {
-        if (searchRunning() && running != XboardSearch::Analyse) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        if (searchRunning() && !analysisSearch()) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
     } else if (is(line, "#")) {
     } else if (is(line, "new")) {
         handleNew();
     } else if (is(line, "computer")) {
     } else if (is(line, "easy")) {
-        if (searchRunning() && running != XboardSearch::Analyse) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        if (searchRunning() && !analysisSearch()) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         app->ponderEnabled = 0;
         app->expectedPonderMove = NoMove;
     } else if (is(line, "hard")) {
@@ -159,7 +159,7 @@ int XboardProtocol::handleCommand(const char* line) {
         } else {
             readFen(e, strchr(line, ' ') + 1);
             forgetPonderExpectation();
-            if (analysing) startSearch(XboardSearch::Analyse);
+            if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
         }
     } else if (startsWith(line, "printBoard")) {
         printBoard(e.position);
@@ -184,7 +184,7 @@ void XboardProtocol::endOfInput() {
     // A search for the engine's own move finishes under its limits and plays
     // its move; pondering and analysis would only end on a command, and give
     // no move: they end at once, as after quit.
-    if (searchRunning() && (running != XboardSearch::Think || e.pondering)) {
+    if (searchRunning() && (state != XboardState::Thinking || e.pondering)) {
         e.stopCode = StopAbort;
         silentEnd = true;
     }
@@ -210,7 +210,6 @@ void XboardProtocol::startUp() {
 
 void XboardProtocol::resetGameState() {
     Engine& e = *engine;
-    app->infiniteSearch = 0;
     app->movesLeft = 40;
     app->movesPerControl = 40;
     moveCount = 0;
@@ -218,10 +217,8 @@ void XboardProtocol::resetGameState() {
     e.limits.movesToGo = 40;
     engineClockSet = false;
     opponentClockSet = false;
-    pendingMoveSet = false;
-    analysing = false;
+    state = XboardState::Idle;
     timeModeBeforeAnalysis = e.limits.timeMode;
-    hintOnBoard = false;
     deferredCount = 0;
     forgetPonderExpectation();
 }
@@ -235,7 +232,6 @@ void XboardProtocol::setChess960(bool on) {
 }
 
 void XboardProtocol::forgetPonderExpectation() {
-    app->ponderRequested = 0;
     app->expectedPonderMove = NoMove;
 }
 
@@ -252,8 +248,9 @@ void XboardProtocol::deferAndAbort(const char* line) {
     silentEnd = true;
 }
 
-void XboardProtocol::startSearch(XboardSearch kind) {
-    next = kind;
+void XboardProtocol::startSearch(XboardState next) {
+    state = next;
+    searchQueued = true;
     if (!inSearchLoop) runSearchLoop();
 }
 
@@ -261,29 +258,26 @@ void XboardProtocol::runSearchLoop() {
     Engine& e = *engine;
     inSearchLoop = true;
     while (!app->quit) {
-        if (next != XboardSearch::None) {
-            XboardSearch kind = next;
-            next = XboardSearch::None;
-            if (kind == XboardSearch::Analyse) {
-                app->infiniteSearch = 1;
+        if (searchQueued) {
+            searchQueued = false;
+            if (state == XboardState::Analysing) {
                 e.limits.timeMode = InfiniteMode;
                 e.pondering = 0;
             } else {
                 applyClocks();
             }
-            running = kind;
             silentEnd = false;
-            e.searching = 1;
             const SearchResult result = rootSearch(e);
             if (!result.noLegalMove) searchEnded(result);
-            // rootSearch leaves `searching` set when the root had no legal move.
-            e.searching = 0;
-            if (result.noLegalMove && running == XboardSearch::Ponder) takeBackHintMove();
-            running = XboardSearch::None;
-            if (kind == XboardSearch::Analyse && !analysing) e.limits.timeMode = timeModeBeforeAnalysis;
+            if (result.noLegalMove && ponderSearch()) takeBackHintMove();
+            if (!searchQueued) {
+                // Nothing follows: the state falls back to the mode it stands for.
+                if (state == XboardState::LeavingAnalysis) e.limits.timeMode = timeModeBeforeAnalysis;
+                if (state != XboardState::Analysing) state = XboardState::Idle;
+            }
         }
         if (deferredCount == 0) {
-            if (next == XboardSearch::None) break;
+            if (!searchQueued) break;
             continue;
         }
         // Commands that waited for the search, oldest first. Inside the loop
@@ -293,14 +287,15 @@ void XboardProtocol::runSearchLoop() {
         if (deferredCount > 0) --deferredCount;
         if (result == 0) app->quit = true;
     }
-    next = XboardSearch::None;
+    searchQueued = false;
     inSearchLoop = false;
 }
 
 void XboardProtocol::takeBackHintMove() {
     Engine& e = *engine;
-    if (hintOnBoard && e.gameMoveCount > 0) takeBackGameMove(e);
-    hintOnBoard = false;
+    if (!ponderSearch()) return;
+    if (e.gameMoveCount > 0) takeBackGameMove(e);
+    state = XboardState::Idle;
     e.pondering = 0;
 }
 
@@ -309,10 +304,10 @@ void XboardProtocol::handleGo() {
     if (searchRunning()) {
         // Already thinking or analysing: nothing to do. A ponder search is
         // given up for a search on the real position.
-        if (running == XboardSearch::Ponder) deferAndAbort("go");
+        if (ponderSearch()) deferAndAbort("go");
         return;
     }
-    if (analysing) leaveAnalysis();
+    if (state == XboardState::Analysing) leaveAnalysis();
     if (!firstGoDone) {
         firstGoDone = 1;
         if (app->movesLeft != 0) {
@@ -326,15 +321,16 @@ void XboardProtocol::handleGo() {
     }
     forceMode = 0;
     e.pondering = 0;
-    startSearch(XboardSearch::Think);
+    startSearch(XboardState::Thinking);
 }
 
 void XboardProtocol::handleMove(const char* line) {
     Engine& e = *engine;
     if (strlen(line) > MaxMoveTextLength) return;
-    const bool ponderExpected = app->ponderEnabled && app->ponderRequested && app->expectedPonderMove != NoMove;
+    // Only a ponder search waits for the opponent's move.
+    const bool ponderExpected = app->ponderEnabled && ponderSearch() && app->expectedPonderMove != NoMove;
 
-    if (searchRunning() && !(running == XboardSearch::Ponder && ponderExpected)) {
+    if (searchRunning() && !ponderExpected) {
         // A move while the engine thinks on its own move or analyses: stop
         // that search without a move and play this one once it has unwound.
         deferAndAbort(line);
@@ -342,54 +338,38 @@ void XboardProtocol::handleMove(const char* line) {
     }
     ++moveCount;
 
-    if (ponderExpected && !forceMode && !analysing) {
+    if (ponderExpected && !forceMode) {
+        // The ponder search is running (it alone expects a move).
         char expected[8];
         moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
         // Squares only, as the promotion letter is not compared; "O-O" and
         // "O-O-O" differ within the first four characters (the terminator
         // included).
-        const bool hit = strncmp(line, expected, 4) == 0;
-        if (hit) {
-            if (searchRunning()) {
-                // The ponder search goes on as the real search; its hint move
-                // is now the game move.
-                app->ponderRequested = 0;
-                e.pondering = 0;
-                running = XboardSearch::Think;
-                hintOnBoard = false;
-                e.limits.movesToGo = app->movesLeft;
-                e.pollCounter = e.pollInterval;
-                if (e.stopCode == StopNone) pollSearch(e);
-            } else if (playMoveText(e, line)) {
-                app->ponderRequested = 1;
-                e.pondering = 0;
-                e.limits.movesToGo = app->movesLeft;
-                startSearch(XboardSearch::Think);
-            }
+        if (strncmp(line, expected, 4) == 0) {
+            // The ponder search goes on as the real search; its hint move is
+            // now the game move.
+            e.pondering = 0;
+            state = XboardState::Thinking;
+            e.limits.movesToGo = app->movesLeft;
+            e.pollCounter = e.pollInterval;
+            if (e.stopCode == StopNone) pollSearch(e);
         } else {
-            if (searchRunning()) {
-                snprintf(pendingMove, sizeof pendingMove, "%s", line);
-                pendingMoveSet = true;
-                e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
-            } else if (playMoveText(e, line)) {
-                app->ponderRequested = 0;
-                e.pondering = 0;
-                e.limits.movesToGo = app->movesLeft;
-                startSearch(XboardSearch::Think);
-            }
+            snprintf(pendingMove, sizeof pendingMove, "%s", line);
+            state = XboardState::PonderMissed;
+            e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         }
         return;
     }
 
     if (!playMoveText(e, line)) return;
-    if (analysing) {
-        startSearch(XboardSearch::Analyse);
+    if (state == XboardState::Analysing) {
+        startSearch(XboardState::Analysing);
         return;
     }
     if (countLegalMoves(e.position) == 0 || forceMode) return;
     e.pondering = 0;
     e.limits.movesToGo = app->movesLeft;
-    startSearch(XboardSearch::Think);
+    startSearch(XboardState::Thinking);
 }
 
 void XboardProtocol::handleLevel(const char* args) {
@@ -430,7 +410,7 @@ void XboardProtocol::handleUndo(int count) {
     Engine& e = *engine;
     for (int i = 0; i < count && e.gameMoveCount > 0; ++i) takeBackGameMove(e);
     forgetPonderExpectation();
-    if (analysing) startSearch(XboardSearch::Analyse);
+    if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
 }
 
 void XboardProtocol::handleNew() {
@@ -447,7 +427,7 @@ void XboardProtocol::handleNew() {
         app->newGamePending = 1;
         deferredCount = 0;
         silentEnd = false;
-        analysing = false;
+        if (state == XboardState::Analysing) state = XboardState::LeavingAnalysis;
     } else {
         newGame(e);
         resetGameState();
@@ -458,24 +438,23 @@ void XboardProtocol::handleNew() {
 void XboardProtocol::handleAnalyze() {
     Engine& e = *engine;
     if (searchRunning()) {
-        if (running != XboardSearch::Analyse) deferAndAbort("analyze");
+        if (!analysisSearch()) deferAndAbort("analyze");
         return;
     }
-    if (!analysing) timeModeBeforeAnalysis = e.limits.timeMode;
-    analysing = true;
+    if (state != XboardState::Analysing) timeModeBeforeAnalysis = e.limits.timeMode;
     forgetPonderExpectation();
-    app->infiniteSearch = 1;
     e.limits.timeMode = InfiniteMode;
     e.pondering = 0;
-    startSearch(XboardSearch::Analyse);
+    startSearch(XboardState::Analysing);
 }
 
 void XboardProtocol::leaveAnalysis() {
-    if (!analysing) return;
-    analysing = false;
+    if (state != XboardState::Analysing) return;
     // A running analysis restores the limits once it has unwound.
-    if (!searchRunning()) {
-        app->infiniteSearch = 0;
+    if (searchRunning()) {
+        state = XboardState::LeavingAnalysis;
+    } else {
+        state = XboardState::Idle;
         engine->limits.timeMode = timeModeBeforeAnalysis;
     }
 }
@@ -484,12 +463,11 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     XboardProtocol& xb = *this;
     Engine& e = *engine;
     Application& a = *app;
-    const XboardSearch kind = xb.running;
     const int stopCode = result.stopCode;
 
     if (xb.silentEnd) {
         // The interpreter stopped this search to apply a command first.
-        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        xb.takeBackHintMove();
         return;
     }
 
@@ -502,31 +480,22 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         }
         // An aborted search ends quietly: its best move was not played, and
         // a ponder search's hint move must leave the board.
-        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
-        if (a.infiniteSearch && !xb.analysing) a.infiniteSearch = 0;
+        xb.takeBackHintMove();
         return;
     }
 
     // An analysis only shows its lines; it never moves.
-    if (kind == XboardSearch::Analyse) return;
+    if (xb.analysisSearch()) return;
 
     if (stopCode == StopWhilePondering) {
         // The search has taken the hint move back.
-        xb.hintOnBoard = false;
-        if (a.ponderEnabled) {
-            // The opponent played another move than the expected one: answer it.
-            if (xb.pendingMoveSet) {
-                xb.pendingMoveSet = false;
-                if (playMoveText(e, xb.pendingMove)) {
-                    a.ponderRequested = 0;
-                    e.pondering = 0;
-                    e.searching = 1;
-                    e.limits.movesToGo = a.movesLeft;
-                    xb.startSearch(XboardSearch::Think);
-                }
-            }
-        } else {
-            a.ponderRequested = 0;
+        const bool missed = xb.state == XboardState::PonderMissed;
+        xb.state = XboardState::Idle;
+        // The opponent played another move than the expected one: answer it.
+        if (a.ponderEnabled && missed && playMoveText(e, xb.pendingMove)) {
+            e.pondering = 0;
+            e.limits.movesToGo = a.movesLeft;
+            xb.startSearch(XboardState::Thinking);
         }
         return;
     }
@@ -546,18 +515,14 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     printLine("move %s", text);
 
     if (!a.ponderEnabled) return;
-    a.ponderRequested = 0;
     if (a.expectedPonderMove == NoMove) return;
     char hint[8];
     moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
     printLine("Hint: %s", hint);
     if (!e.ponderOption) return;
     if (playMoveText(e, hint)) {
-        xb.hintOnBoard = true;
-        a.ponderRequested = 1;
         e.pondering = 1;
-        e.searching = 1;
         e.limits.movesToGo = a.movesLeft;
-        xb.startSearch(XboardSearch::Ponder);
+        xb.startSearch(XboardState::Pondering);
     }
 }

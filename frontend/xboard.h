@@ -23,9 +23,18 @@ private:
     void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);
 };
 
-// What a search run by the interpreter is for. The hint move of a ponder
-// search stands on the Engine's board while it runs.
-enum class XboardSearch { None, Think, Ponder, Analyse };
+// Where the exchange with xboard stands.
+//   Idle             no search for the game, no analysis
+//   Thinking         a search for the engine's own move, queued or running
+//   Pondering        a ponder search, queued or running; its hint move stands
+//                    on the board and in the game record
+//   PonderMissed     the opponent played another move than the hint: the
+//                    ponder search is being stopped, and that move, held in
+//                    pendingMove, is answered once the search has unwound
+//   Analysing        analysis mode: a search follows the GUI's moves until exit
+//   LeavingAnalysis  analysis mode has ended while its search still unwinds;
+//                    the limits from before it are restored at its end
+enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, LeavingAnalysis };
 
 class XboardProtocol : public ProtocolHandler {
 public:
@@ -52,13 +61,10 @@ public:
     bool engineClockSet = false;
     bool opponentClockSet = false;
 
-    bool pendingMoveSet = false;   // pendingMove holds a move not yet played
-    bool hintOnBoard = false;      // the ponder search's hint move is on the board and in the game record
-    bool analysing = false;        // analysis mode: follow the GUI's moves until exit
+    XboardState state = XboardState::Idle;
     i32 timeModeBeforeAnalysis = 0;
 
-    XboardSearch running = XboardSearch::None;  // the search now on the stack
-    XboardSearch next = XboardSearch::None;     // the search to start once the running one has returned
+    bool searchQueued = false;     // the search the state names starts once the running one has returned
     bool inSearchLoop = false;
     bool silentEnd = false;        // the running search was aborted to apply a command; its end prints nothing
 
@@ -68,9 +74,9 @@ public:
     char deferred[DeferredCapacity][InputBufferSize] = {};
     int deferredCount = 0;
 
-    // Called by the listener (and the interpreter): run this search after the
-    // current one has returned, or at once when none runs.
-    void startSearch(XboardSearch kind);
+    // Enter this state and run its search after the current one has
+    // returned, or at once when none runs.
+    void startSearch(XboardState next);
     // The running ponder search left its hint move on the board; take it back.
     void takeBackHintMove();
     // New game in the interpreter's terms (after the Engine's own newGame).
@@ -94,4 +100,6 @@ private:
     void forgetPonderExpectation();
     void setChess960(bool on);
     bool searchRunning() const;
+    bool ponderSearch() const { return state == XboardState::Pondering || state == XboardState::PonderMissed; }
+    bool analysisSearch() const { return state == XboardState::Analysing || state == XboardState::LeavingAnalysis; }
 };

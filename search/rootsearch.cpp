@@ -408,7 +408,6 @@ SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork)
     const Move linePonder = line.length > 1 ? line.pairs[1].move : NoMove;
 
     if (e.stopCode == StopAbort) {
-        e.searching = 0;
         result.stopCode = StopAbort;
         result.best = lineBest;
         result.ponder = linePonder;
@@ -455,7 +454,6 @@ SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork)
     result.best = answer;
     result.ponder = answerPonder;
     result.stopCode = e.stopCode;
-    e.searching = 0;
     return result;
 }
 
@@ -491,7 +489,9 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
     }
 }
 
-SearchResult rootSearch(Engine& engine) {
+namespace {
+
+SearchResult searchRoot(Engine& engine) {
     Engine& e = engine;
     Position& pos = e.position;
     e.startTime = wallClockMicros();
@@ -530,6 +530,17 @@ SearchResult rootSearch(Engine& engine) {
     const Iterations iterations = deepen(e, legalCount, rootInCheck);
     SearchResult result = finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
     result.score = e.pvRecords[0].score;
+    return result;
+}
+
+}  // namespace
+
+SearchResult rootSearch(Engine& engine) {
+    // The only writer of `searching`: set for the whole call, because the
+    // commands the input poll runs meanwhile must know a search is on.
+    engine.searching = 1;
+    const SearchResult result = searchRoot(engine);
+    engine.searching = 0;
     return result;
 }
 

@@ -87,10 +87,8 @@ u64 runBench(Engine& engine, int depth) {
         e.limits.movesToGo = 0;
         e.pondering = 0;
         e.stopCode = StopNone;
-        e.searching = 1;
         e.nodes = 0;
         rootSearch(e);
-        e.searching = 0;
         total += e.nodes;
         printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(e.nodes),
                   Positions[i]);
@@ -106,6 +104,8 @@ u64 runBench(Engine& engine, int depth) {
 
     printLine("Nodes searched: %llu", static_cast<unsigned long long>(total));
     printLine("Total time (ms): %llu", static_cast<unsigned long long>(elapsed / 1000));
+    // Whole microseconds and an integer quotient, not scaledRate: its float
+    // rounding would change this figure above 16,777,216 nodes per second.
     printLine("Nodes/second: %llu", static_cast<unsigned long long>(elapsed > 0 ? total * 1000000 / elapsed : 0));
     return total;
 }

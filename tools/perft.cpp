@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "frontend/output.h"
 #include "tools/liststack.h"
+#include "tools/rate.h"
 
 // Every move of the last ply is made and tested too: no bulk counting.
 u64 perftCount(Position& pos, MoveList* lists, int depth) {
@@ -32,10 +33,8 @@ u64 perft(Position& pos, int depth) {
 }
 
 int perftSpeed(u64 nodes, double elapsedMicros) {
-    double speed = double(nodes * 1000000ULL) / (elapsedMicros == 0 ? 16000.0 : elapsedMicros);
-    float rounded = float(speed);
-    if (!(rounded < float(INT_MAX))) return INT_MAX;  // also catches NaN
-    return int(rounded);
+    // A run too short for the clock counts as 16 ms, its resolution.
+    return scaledRate(nodes, 1000000, elapsedMicros == 0 ? 16000.0 : elapsedMicros);
 }
 
 void runPerft(Position& pos, int depth) {

@@ -9,6 +9,7 @@
 #include "frontend/output.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
+#include "tools/rate.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ void runPerftStats(Position& pos, int depth, PerftState& state) {
     releaseListStack(state);
 
     // Nodes per millisecond.
-    const float rate = float(double(state.leafNodes * 1000ULL) / (elapsed == 0.0 ? 16000.0 : elapsed));
-    const int speed = rate >= float(INT_MAX) ? INT_MAX : int(rate);
+    const int speed = scaledRate(state.leafNodes, 1000, elapsed == 0.0 ? 16000.0 : elapsed);
 
     printLine("Depth %d", depth);
     printLine("Nodes = %llu", (unsigned long long)state.leafNodes);

@@ -83,7 +83,6 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
-    app.infiniteSearch = 0;
 
     FILE* file = fileName ? fopen(fileName, "r") : nullptr;
     if (file != nullptr) {

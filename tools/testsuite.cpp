@@ -49,7 +49,6 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
         return;
     }
     engine.pondering = 0;
-    engine.searching = 1;
     rootSearch(engine);
     if (engine.bookPly == 0) {
         fputs("no result !", stdout);
@@ -119,7 +118,6 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
-    app.infiniteSearch = 0;
     engine.limits.timeMode = MoveTimeMode;
     engine.limits.moveTime = suiteMoveMicros(seconds);
 

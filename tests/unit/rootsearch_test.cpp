@@ -82,7 +82,7 @@ TEST_F(RootSearch, NoLegalMoveReportsNothing) {
         searchToDepth(3);
         EXPECT_TRUE(listener.ends.empty()) << fen;
         EXPECT_TRUE(listener.lines.empty()) << fen;
-        EXPECT_EQ(engine->searching, 1) << fen;
+        EXPECT_EQ(engine->searching, 0) << fen;
         EXPECT_EQ(engine->gameMoveCount, 0) << fen;
     }
 }

@@ -143,9 +143,8 @@ TEST_F(Frontend, BestMoveLineAndPonderMove) {
     EXPECT_EQ(app.expectedPonderMove, NoMove);
 
     // An infinite search aborted by quit answers with its best line so far, without ponder.
-    app.infiniteSearch = 1;
+    engine->limits.timeMode = InfiniteMode;
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(G1F3, E7E5, StopAbort)); }), "bestmove g1f3\n");
-    EXPECT_EQ(app.infiniteSearch, 0);
 
     // Mate or stalemate at the root.
     SearchResult none;
@@ -185,8 +184,7 @@ TEST_F(Frontend, GoLimits) {
     for (const auto& c : cases) {
         auto engineHolder = std::make_unique<Engine>();
         Engine& fresh = *engineHolder;
-        Application a;
-        readGoLimits(fresh, a, c.args.c_str());
+        const GoRequest request = readGoLimits(fresh, c.args.c_str());
         EXPECT_EQ(fresh.limits.timeMode, c.timeMode) << c.args;
         EXPECT_EQ(fresh.limits.depthLimit, c.depthLimit) << c.args;
         EXPECT_EQ(fresh.limits.moveTime, c.moveTime) << c.args;
@@ -196,15 +194,14 @@ TEST_F(Frontend, GoLimits) {
         EXPECT_EQ(fresh.limits.clockTime[Black], c.black) << c.args;
         EXPECT_EQ(fresh.limits.increment[White], c.whiteInc) << c.args;
         EXPECT_EQ(fresh.limits.increment[Black], c.blackInc) << c.args;
-        EXPECT_EQ(a.ponderRequested, c.ponder) << c.args;
-        EXPECT_EQ(a.infiniteSearch, c.infinite) << c.args;
+        EXPECT_EQ(request.ponder, c.ponder != 0) << c.args;
+        EXPECT_EQ(request.infinite, c.infinite != 0) << c.args;
     }
     // Limits not named keep the previous go's values.
     auto holder = std::make_unique<Engine>();
     Engine& e = *holder;
-    Application a;
-    readGoLimits(e, a, "wtime 1000 btime 1000 movestogo 5");
-    readGoLimits(e, a, "depth 5");
+    readGoLimits(e, "wtime 1000 btime 1000 movestogo 5");
+    readGoLimits(e, "depth 5");
     EXPECT_EQ(e.limits.timeMode, DepthMode);
     EXPECT_EQ(e.limits.clockTime[White], 1000);
     EXPECT_EQ(e.limits.movesToGo, 0);
@@ -265,7 +262,7 @@ TEST_F(Frontend, Options) {
     EXPECT_EQ(engine->ponderMove, NoMove);
 
     // Setting Ponder with a ponder request standing starts no search.
-    app.ponderRequested = 1;
+    uci->state = UciState::Pondering;
     EXPECT_EQ(output([&] { uci->handleCommand("setoption name Ponder value true"); }), "");
 
     uci->handleCommand(("setoption name Book File value " + std::string(2000, 'b')).c_str());
