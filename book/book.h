@@ -7,6 +7,8 @@
 //   u64 key, u32 M, then M move records of u32 move, u32 weight,
 //   u8 White win rate, u8 Black win rate.
 #pragma once
+#include <cstddef>
+
 #include "board/types.h"
 
 struct Engine;
@@ -33,6 +35,8 @@ struct BookEntry {
 // a file whose counts do not agree with its length (truncated or with bytes
 // left over) gives false and an empty book. Keys out of order are sorted.
 bool loadBook(Engine& engine, const char* fileName);
+// The same from book bytes held in memory.
+bool loadBookFromMemory(Engine& engine, const u8* data, size_t size);
 void clearBook();
 // Adds one move; a move already stored for the key, or a 17th move, is ignored.
 void addBookMove(u64 key, u32 move, u32 weight, u8 whiteWinRate, u8 blackWinRate);

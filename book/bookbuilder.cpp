@@ -110,11 +110,7 @@ Move resolveMoveText(Position& pos, const MoveEntry* moves, int count, const cha
     return NoMove;
 }
 
-int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int depth, int count) {
-    if (depth < 1 || depth > MaxBookLinePlies) return 0;
-    std::vector<BookLine> lines;
-    if (!readPgnLines(pgnFile, depth, lines)) return 0;
-
+void buildBookFromLines(Engine& engine, const std::vector<BookLine>& lines, int count) {
     clearBook();
     Position& pos = engine.position;
     MoveEntry moves[MoveListCapacity];
@@ -137,8 +133,14 @@ int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int dep
     }
 
     sortBook();
-    writeBookFile(bookFile);  // a file that cannot be written still counts as a build
-
     startLine(engine);
+}
+
+int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int depth, int count) {
+    if (depth < 1 || depth > MaxBookLinePlies) return 0;
+    std::vector<BookLine> lines;
+    if (!readPgnLines(pgnFile, depth, lines)) return 0;
+    buildBookFromLines(engine, lines, count);
+    writeBookFile(bookFile);  // a file that cannot be written still counts as a build
     return 1;
 }

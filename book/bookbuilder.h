@@ -1,6 +1,9 @@
 // Builds a book file from a PGN collection.
 #pragma once
+#include <vector>
+
 #include "board/move.h"
+#include "book/pgn.h"
 
 struct Engine;
 struct Position;
@@ -12,6 +15,9 @@ struct Position;
 // when it cannot be opened or the depth is outside 1..32 (then nothing is read
 // or written). The process-wide book is emptied first and holds the result.
 int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
+// The middle of buildBook on lines already read: the process-wide book holds
+// the result (sorted), the Engine is left at the start position; no file.
+void buildBookFromLines(Engine& engine, const std::vector<BookLine>& lines, int count);
 
 // The legal move among the generated ones that a PGN (SAN) move text
 // denotes, or NoMove. Castling is "O-O" or "O-O-O" exactly. The position is
