@@ -127,14 +127,20 @@ Move buildMove(const Engine& engine, int from, int to, int promotion) {
         const int kingSide = castleSlot(side, 0);
         const int queenSide = castleSlot(side, 1);
         if (from == pos.castleKingSquare[side]) {
+            int rookSquare = to;
             if (!engine.chess960) {
                 // The king's two-square step names the castling of that wing.
-                if (to == (side == White ? G1 : G8)) to = pos.castleRookSquare[kingSide];
-                else if (to == (side == White ? C1 : C8)) to = pos.castleRookSquare[queenSide];
+                if (to == (side == White ? G1 : G8)) rookSquare = pos.castleRookSquare[kingSide];
+                else if (to == (side == White ? C1 : C8)) rookSquare = pos.castleRookSquare[queenSide];
             }
-            if ((to == pos.castleRookSquare[kingSide] || to == pos.castleRookSquare[queenSide]) &&
-                (pos.pieces[side][Rook] & bitOf(to)))
-                return encodeMove(from, to, King, 0, promotion, CastleFlag);
+            if ((rookSquare == pos.castleRookSquare[kingSide] || rookSquare == pos.castleRookSquare[queenSide]) &&
+                (pos.pieces[side][Rook] & bitOf(rookSquare))) {
+                const Move castle = encodeMove(from, rookSquare, King, 0, promotion, CastleFlag);
+                // A king that was set up next to g1/c1 (g8/c8) also steps there:
+                // when the text cannot be castling it is that step, never a
+                // move to the rook's square.
+                if (rookSquare == to || isPseudoLegal(pos, castle)) return castle;
+            }
         }
         return encodeMove(from, to, King, pos.board[to], promotion);
     }

@@ -10,6 +10,15 @@ cd "$(dirname "$0")/../.."
 seconds=$1
 shift
 status=0
+# Longest input per surface: a FEN is short; move lists, PGN and books need room.
+max_len_of() {
+  case $1 in
+    fen) echo 256 ;;
+    movetext) echo 2048 ;;
+    pgn|book) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
 summary=build/fuzz/summary.txt
 : >"$summary"
 for surface in "$@"; do
@@ -19,7 +28,7 @@ for surface in "$@"; do
   log=build/fuzz/$surface.log
   mkdir -p "$work" "$findings"
   options=(-max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=1 -timeout=10 -rss_limit_mb=2048
-           -artifact_prefix="$findings/" -max_len="${FUZZ_MAX_LEN:-4096}")
+           -artifact_prefix="$findings/" -max_len="${FUZZ_MAX_LEN:-$(max_len_of "$surface")}")
   [ -f tests/fuzz/dict/$surface.dict ] && options+=(-dict=tests/fuzz/dict/$surface.dict)
   echo "== $surface: $harness ${options[*]} $work tests/fuzz/corpus/$surface tests/fuzz/findings/$surface"
   nice -n 10 "$harness" "${options[@]}" "$work" tests/fuzz/corpus/$surface tests/fuzz/findings/$surface >"$log" 2>&1

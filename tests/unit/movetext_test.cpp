@@ -153,6 +153,12 @@ const PlayCase PlayCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "e1g1", nullptr, nullptr},
     {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0, "e1g1", nullptr, nullptr},  // rook but no right
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "e1d1", "e1d1", "Ke1-d1"},
+    // A king set up next to g1/c1 steps there: the text is never a move to
+    // the rook's square, whatever stands on it, nor a castling that cannot be.
+    {"7k/8/8/8/8/8/6K1/7b w - - 0 1", 0, "g2g1", "g2g1", "Kg2-g1"},
+    {"7k/8/8/8/8/8/8/3K3n w - - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"7k/8/8/8/8/8/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"7k/8/8/8/8/8/8/5K1R w K - 0 1", 0, "f1g1", "f1g1", "O-O"},
     // Castling in both notations.
     {CastlingFen, 0, "e1g1", "e1g1", "O-O"},
     {CastlingFen, 0, "e1c1", "e1c1", "O-O-O"},
