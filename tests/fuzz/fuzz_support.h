@@ -37,8 +37,10 @@ inline std::string text(const uint8_t* data, size_t size) {
 
 // Sends the program's standard output (board printouts, protocol replies)
 // to /dev/null: the harnesses check state, not text, and writing it would
-// cost more than the work under test.
+// cost more than the work under test. QUORLE_FUZZ_SHOW=1 keeps it, to look
+// at what a replayed input does.
 inline void silenceStdout() {
+    if (std::getenv("QUORLE_FUZZ_SHOW")) return;
     if (!std::freopen("/dev/null", "w", stdout)) fail("cannot silence stdout");
 }
 

@@ -33,12 +33,21 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(files.begin(), files.end());
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    // Read before the harness starts: a session harness changes the working
+    // directory, and relative names must still find their files.
+    std::vector<std::vector<char>> inputs;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::fprintf(stderr, "%s\n", file.c_str());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            return 1;
+        }
+        inputs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::fprintf(stderr, "%s\n", files[i].c_str());
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(inputs[i].data()), inputs[i].size());
     }
     std::fprintf(stderr, "replayed %zu inputs\n", files.size());
     return files.empty() ? 1 : 0;

@@ -7,6 +7,8 @@
 # show per surface: executions, executions per second, coverage, findings.
 set -u
 cd "$(dirname "$0")/../.."
+# Absolute paths: the session harnesses work in a directory of their own.
+root=$PWD
 seconds=$1
 shift
 status=0
@@ -22,16 +24,23 @@ max_len_of() {
 summary=build/fuzz/summary.txt
 : >"$summary"
 for surface in "$@"; do
-  harness=build/fuzz/fuzz_$surface
-  work=build/fuzz/corpus/$surface
-  findings=build/fuzz/findings/$surface
+  harness=$root/build/fuzz/fuzz_$surface
+  work=$root/build/fuzz/corpus/$surface
+  findings=$root/build/fuzz/findings/$surface
+  seeds=$root/tests/fuzz/corpus/$surface
+  past=$root/tests/fuzz/findings/$surface
   log=build/fuzz/$surface.log
   mkdir -p "$work" "$findings"
-  options=(-max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=1 -timeout=10 -rss_limit_mb=2048
+  # The sessions also write the table's out-of-memory lines to standard error
+  # (their table is held small on purpose): closed too. A check that fails
+  # there shows its message when the finding is replayed.
+  mask=1
+  case $surface in uci|xboard) mask=3 ;; esac
+  options=(-max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=$mask -timeout=10 -rss_limit_mb=2048
            -artifact_prefix="$findings/" -max_len="${FUZZ_MAX_LEN:-$(max_len_of "$surface")}")
-  [ -f tests/fuzz/dict/$surface.dict ] && options+=(-dict=tests/fuzz/dict/$surface.dict)
-  echo "== $surface: $harness ${options[*]} $work tests/fuzz/corpus/$surface tests/fuzz/findings/$surface"
-  nice -n 10 "$harness" "${options[@]}" "$work" tests/fuzz/corpus/$surface tests/fuzz/findings/$surface >"$log" 2>&1
+  [ -f tests/fuzz/dict/$surface.dict ] && options+=(-dict=$root/tests/fuzz/dict/$surface.dict)
+  echo "== $surface: nice -n 10 $harness ${options[*]} $work $seeds $past"
+  nice -n 10 "$harness" "${options[@]}" "$work" "$seeds" "$past" >"$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
