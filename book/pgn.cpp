@@ -98,6 +98,9 @@ void PgnReader::feed(char c) {
             } else {
                 copyBounded(tagValue_, sizeof tagValue_, token_);
                 if (strcmp(tagName_, "Result") == 0) {
+                    // One result per game: a repeated tag replaces the earlier
+                    // one, so that no line counts more results than games.
+                    gameWhiteWins_ = gameBlackWins_ = gameDraws_ = 0;
                     if (strcmp(tagValue_, "1-0") == 0)
                         ++gameWhiteWins_;
                     else if (strcmp(tagValue_, "0-1") == 0)

@@ -16,8 +16,8 @@ status=0
 max_len_of() {
   case $1 in
     fen) echo 256 ;;
-    movetext) echo 2048 ;;
-    pgn|book) echo 16384 ;;
+    movetext|pgn) echo 2048 ;;
+    book) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }
