@@ -8,9 +8,11 @@ BIN := bin
 .PHONY: all deps build build64 buildpopcnt build32 buildasan run test bench clean referee fuzzdeps buildfuzz fuzz fuzzmerge
 
 # Coverage-guided fuzzing: clang with libFuzzer. `make fuzz FUZZ_SECONDS=600`
-# runs every surface that long, one after another on one core.
+# runs every surface that long, one after another on one core;
+# FUZZ_SURFACES=... picks surfaces, FUZZ_RUNS=N ends a run after N executions.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
 FUZZ_SURFACES ?= fen movetext uci xboard book pgn ini
 
 all: build
@@ -72,7 +74,7 @@ buildfuzz: fuzzdeps build/fuzz/Makefile
 	cmake --build build/fuzz -j $(JOBS)
 
 fuzz: buildfuzz
-	./tests/fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_SURFACES)
+	FUZZ_RUNS=$(FUZZ_RUNS) ./tests/fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_SURFACES)
 
 # Folds the working corpora of the last `make fuzz` into the seed corpora in
 # the repository, keeping only inputs that add coverage.

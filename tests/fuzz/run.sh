@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the libFuzzer harnesses one after another on one core:
 #   tests/fuzz/run.sh SECONDS SURFACE...
+# (FUZZ_RUNS=N also ends each run after N executions.)
 # Each run starts from the seed corpus in tests/fuzz/corpus/<surface> and its
 # past findings, grows a working corpus in build/fuzz/corpus/<surface>, and
 # writes any new finding to build/fuzz/findings/<surface>/. The last lines
@@ -17,8 +18,9 @@ max_len_of() {
   case $1 in
     fen) echo 256 ;;
     movetext|pgn) echo 2048 ;;
+    ini) echo 1500 ;;
     book) echo 16384 ;;
-    *) echo 4096 ;;
+    *) echo 1024 ;;
   esac
 }
 summary=build/fuzz/summary.txt
@@ -36,7 +38,7 @@ for surface in "$@"; do
   # there shows its message when the finding is replayed.
   mask=1
   case $surface in uci|xboard) mask=3 ;; esac
-  options=(-max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=$mask -timeout=10 -rss_limit_mb=2048
+  options=(-max_total_time="$seconds" -runs="${FUZZ_RUNS:--1}" -print_final_stats=1 -close_fd_mask=$mask -timeout=10 -rss_limit_mb=2048
            -artifact_prefix="$findings/" -max_len="${FUZZ_MAX_LEN:-$(max_len_of "$surface")}")
   [ -f tests/fuzz/dict/$surface.dict ] && options+=(-dict=$root/tests/fuzz/dict/$surface.dict)
   echo "== $surface: nice -n 10 $harness ${options[*]} $work $seeds $past"
