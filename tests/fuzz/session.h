@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -164,8 +165,12 @@ public:
         setTableAllocator(cappedTableAllocator, pooledRelease);
         setPawnTableAllocator(pooledAllocator, pooledRelease);
         engineStorage = static_cast<Engine*>(::operator new(sizeof(Engine), std::align_val_t(alignof(Engine))));
-        char dir[] = "/tmp/quorle-fuzz-XXXXXX";
+        static char dir[] = "/tmp/quorle-fuzz-XXXXXX";
         check(mkdtemp(dir) != nullptr && chdir(dir) == 0, "cannot make a working directory");
+        std::atexit([] {
+            std::remove("quorlebook-11.bin");
+            rmdir(dir);
+        });
         static const char pgn[] =
             "[Event \"a\"]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 1-0\n\n"
             "[Event \"b\"]\n1. e4 c5 2. Nf3 d6 3. d4 cxd4 0-1\n\n"

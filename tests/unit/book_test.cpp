@@ -150,6 +150,25 @@ TEST_F(Book, DamagedFilesFailLikeMissingOnes) {
     EXPECT_EQ(bookEntryCount(), 0u);
 }
 
+TEST_F(Book, BytesInMemoryLoadLikeTheFile) {
+    const std::vector<u8> good = sampleBook().data;
+    std::vector<std::vector<u8>> cases = {good, Bytes().header(0).data, {}};
+    for (size_t length = 0; length < good.size(); length += 7) cases.emplace_back(good.begin(), good.begin() + long(length));
+    cases.push_back(Bytes().header(2).record(9, 1).move(5, 1).record(3, 1).move(6, 2).data);  // unsorted
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const bool fromFile = load(write(cases[i]));
+        std::vector<BookEntry> fileEntries(bookEntries(), bookEntries() + bookEntryCount());
+        engine_->bookUsable = 0;
+        EXPECT_EQ(loadBookFromMemory(*engine_, cases[i].data(), cases[i].size()), fromFile) << "case " << i;
+        EXPECT_EQ(engine_->bookUsable, 1);
+        ASSERT_EQ(bookEntryCount(), fileEntries.size()) << "case " << i;
+        for (size_t e = 0; e < fileEntries.size(); ++e) {
+            EXPECT_EQ(bookEntries()[e].key, fileEntries[e].key);
+            EXPECT_EQ(bookEntries()[e].moveCount, fileEntries[e].moveCount);
+        }
+    }
+}
+
 TEST_F(Book, EmptyBookFileLoads) {
     EXPECT_TRUE(load(write(Bytes().header(0).data)));
     EXPECT_EQ(bookEntryCount(), 0u);
