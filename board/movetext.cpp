@@ -127,20 +127,31 @@ Move buildMove(const Engine& engine, int from, int to, int promotion) {
         const int kingSide = castleSlot(side, 0);
         const int queenSide = castleSlot(side, 1);
         if (from == pos.castleKingSquare[side]) {
-            int rookSquare = to;
+            // A castling rook of s on the square: the king taking it.
+            auto castleOnto = [&](int rookSquare) -> Move {
+                if ((rookSquare == pos.castleRookSquare[kingSide] || rookSquare == pos.castleRookSquare[queenSide]) &&
+                    (pos.pieces[side][Rook] & bitOf(rookSquare)))
+                    return encodeMove(from, rookSquare, King, 0, promotion, CastleFlag);
+                return NoMove;
+            };
+            // The king taking its rook is how castling is written in Chess960
+            // notation, and in standard notation whenever that rook stands
+            // elsewhere than a1/h1 (a8/h8): with a king on b1 and its
+            // king-side rook on c1, "b1c1" is that castling.
+            const Move literal = castleOnto(to);
+            if (literal != NoMove && isPseudoLegal(pos, literal)) return literal;
             if (!engine.chess960) {
                 // The king's two-square step names the castling of that wing.
+                int rookSquare = -1;
                 if (to == (side == White ? G1 : G8)) rookSquare = pos.castleRookSquare[kingSide];
                 else if (to == (side == White ? C1 : C8)) rookSquare = pos.castleRookSquare[queenSide];
-            }
-            if ((rookSquare == pos.castleRookSquare[kingSide] || rookSquare == pos.castleRookSquare[queenSide]) &&
-                (pos.pieces[side][Rook] & bitOf(rookSquare))) {
-                const Move castle = encodeMove(from, rookSquare, King, 0, promotion, CastleFlag);
+                const Move stepped = rookSquare >= 0 ? castleOnto(rookSquare) : NoMove;
                 // A king that was set up next to g1/c1 (g8/c8) also steps there:
                 // when the text cannot be castling it is that step, never a
                 // move to the rook's square.
-                if (rookSquare == to || isPseudoLegal(pos, castle)) return castle;
+                if (stepped != NoMove && isPseudoLegal(pos, stepped)) return stepped;
             }
+            if (literal != NoMove) return literal;  // a castling that cannot be played now: refused later
         }
         return encodeMove(from, to, King, pos.board[to], promotion);
     }
