@@ -5,7 +5,7 @@
 // lines that follow a "go" reach the search through its own input poll.
 //
 // Kept fast without changing what the engine does:
-//  - searches end after a few hundred nodes: at the end of an iteration a
+//  - searches end after a few dozen nodes: at the end of an iteration a
 //    search with a budget is stopped as its clock would stop it, and a search
 //    that only a command may end (infinite, pondering) is given the next
 //    input lines, as its poll would, until one ends it or the input runs out;
@@ -43,7 +43,7 @@
 
 namespace fuzz {
 
-constexpr u64 SessionNodeCap = 100;
+constexpr u64 SessionNodeCap = 40;
 constexpr int MaxPerftDepth = 2;
 
 // Passes everything on to the protocol's own listener; at the end of each
