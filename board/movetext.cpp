@@ -107,12 +107,26 @@ bool readSquares(const char* text, int& from, int& to) {
     return true;
 }
 
-// Builds the Move a GUI means by from/to (and a promotion) for the side to
-// move. The result is only a candidate: it is checked before it is played.
-Move buildMove(const Engine& engine, int from, int to, int promotion) {
+// The moves a coordinate text may mean, in order of preference. Only a king
+// text can mean more than one: in standard notation "e1g1" is castling, but
+// a king set up next to g1 also steps there, and with the king-side rook on
+// c1 the castling written "b1c1" shares its text with the c1 step of the
+// queen-side wing. The first candidate that is a legal move is played.
+struct Candidates {
+    Move moves[3];
+    int count = 0;
+    void add(Move m) {
+        if (m != NoMove && count < 3) moves[count++] = m;
+    }
+};
+
+// Builds the Moves a GUI may mean by from/to (and a promotion) for the side
+// to move. They are only candidates: each is checked before it is played.
+Candidates buildMove(const Engine& engine, int from, int to, int promotion) {
     const Position& pos = engine.position;
     const int side = pos.sideToMove;
     const int piece = pos.board[from];
+    Candidates candidates;
     if (piece == Pawn) {
         Move flags = 0;
         int captured = pos.board[to];
@@ -121,46 +135,44 @@ Move buildMove(const Engine& engine, int from, int to, int promotion) {
             captured = Pawn;
             flags |= EnPassantFlag;
         }
-        return encodeMove(from, to, Pawn, captured, promotion, flags);
+        candidates.add(encodeMove(from, to, Pawn, captured, promotion, flags));
+        return candidates;
     }
     if (piece == King) {
         const int kingSide = castleSlot(side, 0);
         const int queenSide = castleSlot(side, 1);
+        Move literal = NoMove;
         if (from == pos.castleKingSquare[side]) {
-            // A castling rook of s on the square: the king taking it.
+            // A castling rook of the side on the square: the king taking it.
             auto castleOnto = [&](int rookSquare) -> Move {
                 if ((rookSquare == pos.castleRookSquare[kingSide] || rookSquare == pos.castleRookSquare[queenSide]) &&
                     (pos.pieces[side][Rook] & bitOf(rookSquare)))
                     return encodeMove(from, rookSquare, King, 0, promotion, CastleFlag);
                 return NoMove;
             };
-            // The king taking its rook is how castling is written in Chess960
-            // notation, and in standard notation whenever that rook stands
-            // elsewhere than a1/h1 (a8/h8): with a king on b1 and its
-            // king-side rook on c1, "b1c1" is that castling.
-            const Move literal = castleOnto(to);
-            if (literal != NoMove && isPseudoLegal(pos, literal)) return literal;
+            // The king taking its rook: castling in Chess960 notation, and in
+            // standard notation whenever that rook stands elsewhere than a1/h1.
+            literal = castleOnto(to);
+            candidates.add(literal);
             if (!engine.chess960) {
                 // The king's two-square step names the castling of that wing.
                 int rookSquare = -1;
                 if (to == (side == White ? G1 : G8)) rookSquare = pos.castleRookSquare[kingSide];
                 else if (to == (side == White ? C1 : C8)) rookSquare = pos.castleRookSquare[queenSide];
-                const Move stepped = rookSquare >= 0 ? castleOnto(rookSquare) : NoMove;
-                // A king that was set up next to g1/c1 (g8/c8) also steps there:
-                // when the text cannot be castling it is that step, never a
-                // move to the rook's square.
-                if (stepped != NoMove && isPseudoLegal(pos, stepped)) return stepped;
+                if (rookSquare >= 0 && rookSquare != to) candidates.add(castleOnto(rookSquare));
             }
-            if (literal != NoMove) return literal;  // a castling that cannot be played now: refused later
         }
-        return encodeMove(from, to, King, pos.board[to], promotion);
+        // The plain step (never onto the king's own castling rook).
+        if (literal == NoMove) candidates.add(encodeMove(from, to, King, pos.board[to], promotion));
+        return candidates;
     }
-    return encodeMove(from, to, piece, pos.board[to], promotion);
+    candidates.add(encodeMove(from, to, piece, pos.board[to], promotion));
+    return candidates;
 }
 
 // "O-O" / "O-O-O": the king's castling square to the rook of that wing, then
 // the same building rules as a coordinate text.
-Move buildCastleText(const Engine& engine, bool queenside) {
+Candidates buildCastleText(const Engine& engine, bool queenside) {
     const Position& pos = engine.position;
     const int side = pos.sideToMove;
     return buildMove(engine, pos.castleKingSquare[side], pos.castleRookSquare[castleSlot(side, queenside ? 1 : 0)], 0);
@@ -169,7 +181,7 @@ Move buildCastleText(const Engine& engine, bool queenside) {
 // Plays a candidate move when it is one of the moves the generators produce
 // for this position and does not leave the mover's king attacked. Records it
 // in the game record, making room first in a long game.
-bool checkAndPlay(Engine& engine, Move m) {
+bool tryPlay(Engine& engine, Move m) {
     Position& pos = engine.position;
     if (m == NoMove) return false;
     if (!isPseudoLegal(pos, m)) return false;
@@ -195,6 +207,13 @@ bool checkAndPlay(Engine& engine, Move m) {
     engine.gameMoveCount = recorded + 1;
     engine.bestMove = m;
     return true;
+}
+
+// The first candidate that can be played.
+bool checkAndPlay(Engine& engine, const Candidates& candidates) {
+    for (int i = 0; i < candidates.count; ++i)
+        if (tryPlay(engine, candidates.moves[i])) return true;
+    return false;
 }
 
 }  // namespace
@@ -252,7 +271,7 @@ bool playMoveList(Engine& engine, const char* text) {
     size_t i = 0;
     while (i < length && isBlank(text[i])) ++i;
     while (i < length) {
-        Move m;
+        Candidates m;
         if (strncmp(text + i, "O-O-O", 5) == 0) {
             m = buildCastleText(engine, true);
             i += 5;

@@ -33,6 +33,7 @@ for surface in "$@"; do
   past=$root/tests/fuzz/findings/$surface
   log=build/fuzz/$surface.log
   mkdir -p "$work" "$findings"
+  stamp=$(mktemp)  # findings of earlier runs are not this run's
   # The sessions also write the table's out-of-memory lines to standard error
   # (their table is held small on purpose): closed too. A check that fails
   # there shows its message when the finding is replayed.
@@ -47,7 +48,8 @@ for surface in "$@"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
-  found=$(find "$findings" -type f | wc -l)
+  found=$(find "$findings" -type f -newer "$stamp" | wc -l)
+  rm -f "$stamp"
   line="$surface: exit $rc, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-no coverage line}, $found findings"
   echo "$line" | tee -a "$summary"
   [ "$rc" = 0 ] && [ "$found" = 0 ] || status=1

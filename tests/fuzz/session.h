@@ -213,6 +213,8 @@ public:
 
         // The line loop.
         Engine& e = *app.engine;
+        oddKings = false;
+        kingCount[Black] = kingCount[White] = 0;
         char* buffer = app.inputBuffer;
         while (!app.quit) {
             if (!fgets(buffer, InputBufferSize, stdin)) break;
@@ -243,10 +245,19 @@ public:
     }
 
 private:
-    static void checkBetweenCommands(const Engine& e) {
+    void checkBetweenCommands(const Engine& e) {
         check(e.searching == 0, "a search is still marked running between commands");
         const Position& pos = e.position;
-        checkConsistent(pos, "between commands");
+        // A FEN may give a colour two kings, or leave the side not to move in
+        // check; the engine then may capture a king, and nothing keeps that
+        // colour's kingSquare on a remaining king. From then on the session
+        // is no game, and only the rest of the board is held to account.
+        for (int c = Black; c <= White; ++c) {
+            const int kings = popCount(pos.pieces[c][King]);
+            if (kings > 1 || kings < kingCount[c]) oddKings = true;
+            kingCount[c] = kings;
+        }
+        checkConsistent(pos, "between commands", oddKings);
         check(e.gameMoveCount >= 0 && e.gameMoveCount <= GameRecordCapacity, "game record count");
         check(e.bookPly >= 0 && e.bookPly <= e.gameMoveCount, "bookPly beyond the game record");
         check(pos.historyCount >= 0 && pos.historyCount <= HistoryCapacity - MaxPly, "no room left for a search");
@@ -256,6 +267,8 @@ private:
     Application app;
     CappedListener capped;
     Engine* engineStorage = nullptr;
+    bool oddKings = false;
+    int kingCount[ColourCount] = {0, 0};
 };
 
 }  // namespace fuzz

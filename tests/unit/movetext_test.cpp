@@ -162,6 +162,9 @@ const PlayCase PlayCases[] = {
     // Castling with a rook on c1 is written as the king taking it, which must
     // read back as that castling rather than as the c1 step of the other wing.
     {"7k/8/8/8/8/8/8/RKR5 w KQ - 0 1", 0, "b1c1", "b1c1", "O-O"},
+    // The c1 step of a king set up on d1 when the castling that "d1c1" would
+    // also name leaves the king in check (the b1 rook shields it on c1).
+    {"r3k2r/8/8/8/8/8/8/rR1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
     // Castling in both notations.
     {CastlingFen, 0, "e1g1", "e1g1", "O-O"},
     {CastlingFen, 0, "e1c1", "e1c1", "O-O-O"},
