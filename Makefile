@@ -80,7 +80,7 @@ fuzz: buildfuzz
 # the repository, keeping only inputs that add coverage.
 fuzzmerge: buildfuzz
 	for s in $(FUZZ_SURFACES); do rm -rf build/fuzz/merged/$$s && mkdir -p build/fuzz/merged/$$s && \
-	  ./build/fuzz/fuzz_$$s -merge=1 -close_fd_mask=3 $(CURDIR)/build/fuzz/merged/$$s $(CURDIR)/tests/fuzz/corpus/$$s \
+	  $(CURDIR)/build/fuzz/fuzz_$$s -merge=1 -close_fd_mask=3 $(CURDIR)/build/fuzz/merged/$$s $(CURDIR)/tests/fuzz/corpus/$$s \
 	    $(CURDIR)/build/fuzz/corpus/$$s >build/fuzz/merge-$$s.log 2>&1 || exit 1; \
 	  rm -rf tests/fuzz/corpus/$$s && mv build/fuzz/merged/$$s tests/fuzz/corpus/$$s; done
 
