@@ -159,7 +159,15 @@ Candidates buildMove(const Engine& engine, int from, int to, int promotion) {
                 int rookSquare = -1;
                 if (to == (side == White ? G1 : G8)) rookSquare = pos.castleRookSquare[kingSide];
                 else if (to == (side == White ? C1 : C8)) rookSquare = pos.castleRookSquare[queenSide];
-                if (rookSquare >= 0 && rookSquare != to) candidates.add(castleOnto(rookSquare));
+                const Move stepped = rookSquare >= 0 && rookSquare != to ? castleOnto(rookSquare) : NoMove;
+                // Castling with a corner rook is written as this step; with a
+                // rook elsewhere it is written as the rook's square, so the
+                // step text means the king's own step first when it has one.
+                if (stepped != NoMove) {
+                    const bool corner = fileOf(rookSquare) == 0 || fileOf(rookSquare) == 7;
+                    if (!corner && literal == NoMove) candidates.add(encodeMove(from, to, King, pos.board[to], promotion));
+                    candidates.add(stepped);
+                }
             }
         }
         // The plain step (never onto the king's own castling rook).

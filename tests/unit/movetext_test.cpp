@@ -165,6 +165,10 @@ const PlayCase PlayCases[] = {
     // The c1 step of a king set up on d1 when the castling that "d1c1" would
     // also name leaves the king in check (the b1 rook shields it on c1).
     {"r3k2r/8/8/8/8/8/8/rR1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    // Both the step and the castling with the b1 rook are legal: the castling
+    // is written "d1b1", so "d1c1" is the step.
+    {"r3k2r/8/8/8/8/8/8/1R1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"r3k2r/8/8/8/8/8/8/1R1K3R w KQkq - 0 1", 0, "d1b1", "d1b1", "O-O-O"},
     // Castling in both notations.
     {CastlingFen, 0, "e1g1", "e1g1", "O-O"},
     {CastlingFen, 0, "e1c1", "e1c1", "O-O-O"},
