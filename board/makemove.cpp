@@ -4,6 +4,7 @@
 #include "board/makemove.h"
 
 #include "board/bitboard.h"
+#include "board/consistency.h"
 #include "board/keys.h"
 
 namespace {
@@ -127,6 +128,7 @@ void makeMove(Position& pos, Move m) {
     pos.opponent = us;
     pos.hashKey = key ^ SideKey;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
+    checkIncrementalState(pos, "makeMove");
 }
 
 void unmakeMove(Position& pos, Move m) {
@@ -198,6 +200,7 @@ void unmakeMove(Position& pos, Move m) {
     pos.epFile = saved.epFile;
     pos.fiftyCount = saved.fiftyCount;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
+    checkIncrementalState(pos, "unmakeMove");
 }
 
 void makeNullMove(Position& pos) {
@@ -221,6 +224,7 @@ void makeNullMove(Position& pos) {
     pos.sideToMove = pos.opponent;
     pos.opponent = us;
     pos.hashKey ^= SideKey;
+    checkIncrementalState(pos, "makeNullMove");
 }
 
 void unmakeNullMove(Position& pos) {
@@ -233,4 +237,5 @@ void unmakeNullMove(Position& pos) {
     pos.pawnKey = saved.pawnKey;
     pos.epFile = saved.epFile;
     pos.fiftyCount = saved.fiftyCount;
+    checkIncrementalState(pos, "unmakeNullMove");
 }

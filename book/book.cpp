@@ -8,7 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "search/engine.h"
+#include "book/bookfile.h"
+#include "book/polyglotbook.h"
 
 namespace {
 
@@ -102,18 +103,9 @@ bool readRecords(ByteSource& source) {
     return source.atEnd();
 }
 
-void startLoading(Engine& engine) {
-    engine.bookUsable = 1;
-    engine.bookMaxPly = BookMaxPlyAfterLoad;
-    srand(static_cast<unsigned>(time(nullptr)));
-    clearBook();
-}
-
-// The magic, then the records; an incomplete book is emptied.
-bool loadFrom(ByteSource& source) {
-    u8 magic[4];
-    if (!source.read(magic, 4) || magic[0] != 'B' || magic[1] != 'O' || magic[2] != 'O' || magic[3] != 'K')
-        return false;
+// The records after the magic; an incomplete book is emptied, keys out of
+// order are sorted.
+bool readOwnBook(ByteSource& source) {
     if (!readRecords(source)) {
         clearBook();
         return false;
@@ -127,25 +119,40 @@ bool loadFrom(ByteSource& source) {
     return true;
 }
 
+bool isOwnMagic(const u8* magic) { return magic[0] == 'B' && magic[1] == 'O' && magic[2] == 'O' && magic[3] == 'K'; }
+
 }  // namespace
 
-bool loadBook(Engine& engine, const char* fileName) {
-    startLoading(engine);
-    FILE* file = fopen(fileName, "rb");
+bool readBookFile(const char* fileName) {
+    srand(static_cast<unsigned>(time(nullptr)));
+    clearBook();
+
+    FILE* file = openBookFile(fileName);
     if (file == nullptr) return false;
+    u8 magic[4];
+    if (fread(magic, 1, 4, file) != 4 || !isOwnMagic(magic)) {
+        // Not the own format: a Polyglot book, or nothing usable.
+        const bool polyglot = readPolyglotBook(file);
+        fclose(file);
+        return polyglot;
+    }
     FileByteSource source(file);
-    const bool loaded = loadFrom(source);
+    const bool loaded = readOwnBook(source);
     fclose(file);
     return loaded;
 }
 
-bool loadBookFromMemory(Engine& engine, const u8* data, size_t size) {
-    startLoading(engine);
-    MemoryByteSource source(data, size);
-    return loadFrom(source);
+bool readBookBytes(const u8* data, size_t size) {
+    srand(static_cast<unsigned>(time(nullptr)));
+    clearBook();
+
+    if (size < 4 || !isOwnMagic(data)) return loadPolyglotBook(data, size);
+    MemoryByteSource source(data + 4, size - 4);
+    return readOwnBook(source);
 }
 
 void clearBook() {
+    clearPolyglotBook();
     std::vector<BookEntry>().swap(entries);
     std::unordered_map<u64, u32>().swap(keyIndex);
 }

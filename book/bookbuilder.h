@@ -5,7 +5,6 @@
 #include "board/move.h"
 #include "book/pgn.h"
 
-struct Engine;
 struct Position;
 
 // Reads the PGN's opening lines of `depth` plies (1..32), keeps those played
@@ -14,10 +13,10 @@ struct Position;
 // when the PGN was read (whether or not the book file could be written), 0
 // when it cannot be opened or the depth is outside 1..32 (then nothing is read
 // or written). The process-wide book is emptied first and holds the result.
-int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
+int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
 // The middle of buildBook on lines already read: the process-wide book holds
-// the result (sorted), the Engine is left at the start position; no file.
-void buildBookFromLines(Engine& engine, const std::vector<BookLine>& lines, int count);
+// the result (sorted), the position is left at the start; no file.
+void buildBookFromLines(Position& pos, const std::vector<BookLine>& lines, int count);
 
 // The legal move among the generated ones that a PGN (SAN) move text
 // denotes, or NoMove. Castling is "O-O" or "O-O-O" exactly. The position is

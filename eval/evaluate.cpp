@@ -8,7 +8,7 @@
 #include "eval/endgame.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ i32 patternTerms(const Position& pos) {
 }
 
 template <bool Traced>
-int evaluateImpl(const Position& pos, EvalTrace* trace) {
+int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace) {
     // 1. Known endings.
     i32 scale = 32;
     if (pos.stage >= 2) {
@@ -237,7 +237,7 @@ int evaluateImpl(const Position& pos, EvalTrace* trace) {
     }
 
     // 9. Strength limitation works on White's view.
-    if (strengthLimited) score = strengthBlend(score, pos.hashKey);
+    if (strength.limited) score = strengthBlend(strength, score, pos.hashKey);
 
     // 10. Side to move's view.
     const int value = pos.sideToMove == White ? score : -score;
@@ -247,10 +247,12 @@ int evaluateImpl(const Position& pos, EvalTrace* trace) {
 
 }  // namespace
 
-int evaluate(const Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+int evaluate(const Position& pos) { return evaluateImpl<false>(pos, Strength{}, nullptr); }
+
+int evaluate(const Position& pos, const Strength& strength) { return evaluateImpl<false>(pos, strength, nullptr); }
 
 int evaluate(const Position& pos, EvalTrace& trace) {
     trace = EvalTrace{};
     trace.scale = 32;
-    return evaluateImpl<true>(pos, &trace);
+    return evaluateImpl<true>(pos, Strength{}, &trace);
 }

@@ -3,8 +3,12 @@
 #include "board/types.h"
 
 struct Position;
+struct Strength;
 
+// At full strength.
 int evaluate(const Position& pos);
+// At the given level: below full strength the score is blended with noise.
+int evaluate(const Position& pos, const Strength& strength);
 // Builds the White square tables mirrored from the Black ones, and the KPK bitbase.
 void initEvaluationTables();
 

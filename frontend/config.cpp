@@ -5,6 +5,7 @@
 
 #include "book/textsource.h"
 #include "frontend/application.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -96,9 +97,16 @@ int readIniIntWith(TextSource& source, const char* key, i32& out) {
 template <typename OpenSource>
 void readSettings(Application& app, OpenSource open) {
     auto readInt = [&](const char* key, i32& out) {
-        open([&](TextSource& source) { readIniIntWith(source, key, out); });
+        int found = 0;
+        open([&](TextSource& source) { found = readIniIntWith(source, key, out); });
+        return found;
     };
-    readInt("Hash", app.hashSizeMb);
+    if (readInt("Hash", app.hashSizeMb)) {
+        // Within the range the UCI option advertises (quorle.ini is read
+        // before any protocol, by the tools and the xboard interpreter).
+        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
+        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+    }
     readInt("Book", app.useBook);
     char bookFile[BookFileNameSize];
     int found = 0;

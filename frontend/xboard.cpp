@@ -30,8 +30,9 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int XboardProtocol::handleCommand(const char* line) {
     // (and none keeps a 4 KB copy on a stack that a whole game runs on).
     Engine& e = *engine;
 
-    if (strlen(line) >= 4 && looksLikeMove(line)) {
+    if ((strlen(line) >= 4 && looksLikeMove(line)) || startsWith(line, "O-O")) {
         handleMove(line);
     } else if (startsWith(line, "time ")) {
         engineClockMs = float(clampNumber(numberAfterBlank(line), 0, MaxU32 / 10) * 10);
@@ -135,13 +136,23 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
-        e.timeMode = MoveTimeMode;
-        e.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
+        e.limits.timeMode = MoveTimeMode;
+        e.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
     } else if (startsWith(line, "sd ")) {
-        e.timeMode = DepthMode;
-        e.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
+        e.limits.timeMode = DepthMode;
+        e.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
     } else if (startsWith(line, "level ")) {
         handleLevel(line + 6);
+    } else if (startsWith(line, "variant ")) {
+        // Only the variants the feature line names; the rules stay until the
+        // next "new" or "variant normal". The board is untouched, so this
+        // takes effect at once even under a search.
+        const char* cursor = line + 8;
+        char name[16];
+        if (nextWord(cursor, name, sizeof name, true)) {
+            if (is(name, "fischerandom")) setChess960(true);
+            else if (is(name, "normal")) setChess960(false);
+        }
     } else if (startsWith(line, "setboard ")) {
         if (searchRunning()) {
             deferAndAbort(line);
@@ -162,20 +173,33 @@ int XboardProtocol::handleCommand(const char* line) {
         // The diagnostics walk the Engine's board: never under a search.
         if (!searchRunning()) runPerftCommand(e, line);
     }
-    // Anything else (result lines with a score, hint, variant, draw, name,
+    // Anything else (result lines with a score, hint, draw, name,
     // rejected, usermove, ...) is ignored.
     return app->quit ? 0 : 1;
+}
+
+void XboardProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    // A search for the engine's own move finishes under its limits and plays
+    // its move; pondering and analysis would only end on a command, and give
+    // no move: they end at once, as after quit.
+    if (searchRunning() && (running != XboardSearch::Think || e.pondering)) {
+        e.stopCode = StopAbort;
+        silentEnd = true;
+    }
 }
 
 void XboardProtocol::startUp() {
     Engine& e = *engine;
     initialise(e, app->hashSizeMb);
     newGame(e);
+    setChess960(false);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
     // strongest level.
-    if (app->useStrength) setStrengthElo(app->strengthElo);
+    if (app->useStrength) e.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
@@ -191,15 +215,23 @@ void XboardProtocol::resetGameState() {
     app->movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
-    e.movesToGo = 40;
+    e.limits.movesToGo = 40;
     engineClockSet = false;
     opponentClockSet = false;
     pendingMoveSet = false;
     analysing = false;
-    timeModeBeforeAnalysis = e.timeMode;
+    timeModeBeforeAnalysis = e.limits.timeMode;
     hintOnBoard = false;
     deferredCount = 0;
     forgetPonderExpectation();
+}
+
+void XboardProtocol::setChess960(bool on) {
+    // xboard's Chess960 convention: castling is O-O / O-O-O both ways; a king
+    // text naming its own castling rook is read as castling too, and a king
+    // step is never rewritten into castling.
+    engine->chess960 = on ? 1 : 0;
+    engine->castleAsText = on ? 1 : 0;
 }
 
 void XboardProtocol::forgetPonderExpectation() {
@@ -210,8 +242,8 @@ void XboardProtocol::forgetPonderExpectation() {
 void XboardProtocol::applyClocks() {
     Engine& e = *engine;
     int side = e.position.sideToMove;
-    if (engineClockSet) e.clockTime[side] = engineClockMs;
-    if (opponentClockSet) e.clockTime[side ^ 1] = opponentClockMs;
+    if (engineClockSet) e.limits.clockTime[side] = engineClockMs;
+    if (opponentClockSet) e.limits.clockTime[side ^ 1] = opponentClockMs;
 }
 
 void XboardProtocol::deferAndAbort(const char* line) {
@@ -234,22 +266,21 @@ void XboardProtocol::runSearchLoop() {
             next = XboardSearch::None;
             if (kind == XboardSearch::Analyse) {
                 app->infiniteSearch = 1;
-                e.timeMode = InfiniteMode;
+                e.limits.timeMode = InfiniteMode;
                 e.pondering = 0;
             } else {
                 applyClocks();
             }
             running = kind;
-            endReported = false;
             silentEnd = false;
-            searchStartKey = e.position.hashKey;
             e.searching = 1;
-            rootSearch(e);
+            const SearchResult result = rootSearch(e);
+            if (!result.noLegalMove) searchEnded(result);
             // rootSearch leaves `searching` set when the root had no legal move.
             e.searching = 0;
-            if (!endReported && running == XboardSearch::Ponder) takeBackHintMove();
+            if (result.noLegalMove && running == XboardSearch::Ponder) takeBackHintMove();
             running = XboardSearch::None;
-            if (kind == XboardSearch::Analyse && !analysing) e.timeMode = timeModeBeforeAnalysis;
+            if (kind == XboardSearch::Analyse && !analysing) e.limits.timeMode = timeModeBeforeAnalysis;
         }
         if (deferredCount == 0) {
             if (next == XboardSearch::None) break;
@@ -290,7 +321,7 @@ void XboardProtocol::handleGo() {
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
             app->movesLeft = left;
-            e.movesToGo = left;
+            e.limits.movesToGo = left;
         }
     }
     forceMode = 0;
@@ -313,7 +344,10 @@ void XboardProtocol::handleMove(const char* line) {
 
     if (ponderExpected && !forceMode && !analysing) {
         char expected[8];
-        moveToCoordinate(e, app->expectedPonderMove, expected);
+        moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
+        // Squares only, as the promotion letter is not compared; "O-O" and
+        // "O-O-O" differ within the first four characters (the terminator
+        // included).
         const bool hit = strncmp(line, expected, 4) == 0;
         if (hit) {
             if (searchRunning()) {
@@ -323,13 +357,13 @@ void XboardProtocol::handleMove(const char* line) {
                 e.pondering = 0;
                 running = XboardSearch::Think;
                 hintOnBoard = false;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 e.pollCounter = e.pollInterval;
                 if (e.stopCode == StopNone) pollSearch(e);
             } else if (playMoveText(e, line)) {
                 app->ponderRequested = 1;
                 e.pondering = 0;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 startSearch(XboardSearch::Think);
             }
         } else {
@@ -340,7 +374,7 @@ void XboardProtocol::handleMove(const char* line) {
             } else if (playMoveText(e, line)) {
                 app->ponderRequested = 0;
                 e.pondering = 0;
-                e.movesToGo = app->movesLeft;
+                e.limits.movesToGo = app->movesLeft;
                 startSearch(XboardSearch::Think);
             }
         }
@@ -354,7 +388,7 @@ void XboardProtocol::handleMove(const char* line) {
     }
     if (countLegalMoves(e.position) == 0 || forceMode) return;
     e.pondering = 0;
-    e.movesToGo = app->movesLeft;
+    e.limits.movesToGo = app->movesLeft;
     startSearch(XboardSearch::Think);
 }
 
@@ -383,13 +417,13 @@ void XboardProtocol::handleLevel(const char* args) {
 
     app->movesLeft = moves;
     app->movesPerControl = moves;
-    e.movesToGo = moves;
-    e.clockTime[e.position.sideToMove] = baseMs;
+    e.limits.movesToGo = moves;
+    e.limits.clockTime[e.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
     engineClockMs = opponentClockMs = baseMs;
     engineClockSet = opponentClockSet = true;
-    e.timeMode = ClockMode;
-    e.increment[Black] = e.increment[White] = i32(increment * 1000);
+    e.limits.timeMode = ClockMode;
+    e.limits.increment[Black] = e.limits.increment[White] = i32(increment * 1000);
 }
 
 void XboardProtocol::handleUndo(int count) {
@@ -401,6 +435,8 @@ void XboardProtocol::handleUndo(int count) {
 
 void XboardProtocol::handleNew() {
     Engine& e = *engine;
+    // A GUI names the variant after "new"; without it the game is standard chess.
+    setChess960(false);
     app->ponderEnabled = 0;
     e.ponderOption = 0;
     e.pondering = 0;
@@ -425,11 +461,11 @@ void XboardProtocol::handleAnalyze() {
         if (running != XboardSearch::Analyse) deferAndAbort("analyze");
         return;
     }
-    if (!analysing) timeModeBeforeAnalysis = e.timeMode;
+    if (!analysing) timeModeBeforeAnalysis = e.limits.timeMode;
     analysing = true;
     forgetPonderExpectation();
     app->infiniteSearch = 1;
-    e.timeMode = InfiniteMode;
+    e.limits.timeMode = InfiniteMode;
     e.pondering = 0;
     startSearch(XboardSearch::Analyse);
 }
@@ -440,6 +476,88 @@ void XboardProtocol::leaveAnalysis() {
     // A running analysis restores the limits once it has unwound.
     if (!searchRunning()) {
         app->infiniteSearch = 0;
-        engine->timeMode = timeModeBeforeAnalysis;
+        engine->limits.timeMode = timeModeBeforeAnalysis;
+    }
+}
+
+void XboardProtocol::searchEnded(const SearchResult& result) {
+    XboardProtocol& xb = *this;
+    Engine& e = *engine;
+    Application& a = *app;
+    const XboardSearch kind = xb.running;
+    const int stopCode = result.stopCode;
+
+    if (xb.silentEnd) {
+        // The interpreter stopped this search to apply a command first.
+        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        return;
+    }
+
+    if (stopCode == StopAbort) {
+        if (a.newGamePending) {
+            a.newGamePending = 0;
+            newGame(e);
+            xb.resetGameState();
+            return;
+        }
+        // An aborted search ends quietly: its best move was not played, and
+        // a ponder search's hint move must leave the board.
+        if (kind == XboardSearch::Ponder) xb.takeBackHintMove();
+        if (a.infiniteSearch && !xb.analysing) a.infiniteSearch = 0;
+        return;
+    }
+
+    // An analysis only shows its lines; it never moves.
+    if (kind == XboardSearch::Analyse) return;
+
+    if (stopCode == StopWhilePondering) {
+        // The search has taken the hint move back.
+        xb.hintOnBoard = false;
+        if (a.ponderEnabled) {
+            // The opponent played another move than the expected one: answer it.
+            if (xb.pendingMoveSet) {
+                xb.pendingMoveSet = false;
+                if (playMoveText(e, xb.pendingMove)) {
+                    a.ponderRequested = 0;
+                    e.pondering = 0;
+                    e.searching = 1;
+                    e.limits.movesToGo = a.movesLeft;
+                    xb.startSearch(XboardSearch::Think);
+                }
+            }
+        } else {
+            a.ponderRequested = 0;
+        }
+        return;
+    }
+
+    if (e.suiteMode) return;
+    // A search that played nothing has nothing to announce.
+    if (!result.played) return;
+
+    char text[8];
+    moveToCoordinate(result.best, castleTextOf(e), text);
+    a.expectedPonderMove = a.ponderEnabled ? result.ponder : NoMove;
+    // Every move played counts toward the time control: book moves and
+    // searches that ended on their own included.
+    if (a.movesPerControl != 0) {
+        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
+    }
+    printLine("move %s", text);
+
+    if (!a.ponderEnabled) return;
+    a.ponderRequested = 0;
+    if (a.expectedPonderMove == NoMove) return;
+    char hint[8];
+    moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
+    printLine("Hint: %s", hint);
+    if (!e.ponderOption) return;
+    if (playMoveText(e, hint)) {
+        xb.hintOnBoard = true;
+        a.ponderRequested = 1;
+        e.pondering = 1;
+        e.searching = 1;
+        e.limits.movesToGo = a.movesLeft;
+        xb.startSearch(XboardSearch::Ponder);
     }
 }

@@ -8,9 +8,12 @@ struct PvLine;
 
 ProtocolHandler* createXboardProtocol(Engine& engine, Application& app);
 
-class XboardListener : public SearchListener {
+struct SearchResult;
+
+// Shows the search's lines as thinking output; reads the input when the
+// search polls it.
+class XboardListener : public ProtocolListener {
 public:
-    void onSearchEnd(int stopCode) override;
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
@@ -29,6 +32,7 @@ public:
     XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
     void attach() override;
     int handleCommand(const char* line) override;
+    void endOfInput() override;
 
     XboardListener listener;
 
@@ -56,9 +60,7 @@ public:
     XboardSearch running = XboardSearch::None;  // the search now on the stack
     XboardSearch next = XboardSearch::None;     // the search to start once the running one has returned
     bool inSearchLoop = false;
-    bool endReported = false;      // onSearchEnd was called for the running search
     bool silentEnd = false;        // the running search was aborted to apply a command; its end prints nothing
-    u64 searchStartKey = 0;
 
     // Commands that change the position while a search runs wait here until
     // the search has unwound; a GUI sends at most one at a time.
@@ -73,6 +75,9 @@ public:
     void takeBackHintMove();
     // New game in the interpreter's terms (after the Engine's own newGame).
     void resetGameState();
+    // The one place that acts on a finished search: announces and plays
+    // the move, or starts the follow-up search.
+    void searchEnded(const SearchResult& result);
 
 private:
     void runSearchLoop();
@@ -87,5 +92,6 @@ private:
     void handleAnalyze();
     void leaveAnalysis();
     void forgetPonderExpectation();
+    void setChess960(bool on);
     bool searchRunning() const;
 };

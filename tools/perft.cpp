@@ -6,7 +6,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "frontend/output.h"
-#include "search/engine.h"
 #include "tools/liststack.h"
 
 // Every move of the last ply is made and tested too: no bulk counting.
@@ -23,13 +22,11 @@ u64 perftCount(Position& pos, MoveList* lists, int depth) {
     return total;
 }
 
-u64 perft(Engine& engine, int depth) {
+u64 perft(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return 0;
-    PerftState& state = engine.perft;
-    if (state.listStack) return perftCount(engine.position, state.listStack, depth);
-    // Called outside a tool run: hold a stack just for this count.
+    PerftState state = {};
     freshListStack(state);
-    u64 count = perftCount(engine.position, state.listStack, depth);
+    u64 count = perftCount(pos, state.listStack, depth);
     releaseListStack(state);
     return count;
 }
@@ -41,13 +38,13 @@ int perftSpeed(u64 nodes, double elapsedMicros) {
     return int(rounded);
 }
 
-void runPerft(Engine& engine, int depth) {
+void runPerft(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return;
-    PerftState& state = engine.perft;
+    PerftState state = {};
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = 0;
-    state.leafNodes += perftCount(engine.position, state.listStack, depth);
+    state.leafNodes += perftCount(pos, state.listStack, depth);
     const double elapsed = toolClockMicros() - start;
     char time[32];
     formatElapsed(elapsed, time);

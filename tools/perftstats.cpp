@@ -7,7 +7,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "frontend/output.h"
-#include "search/engine.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
 
@@ -27,9 +26,7 @@ bool hasLegalEvasion(Position& pos, MoveEntry* list) {
     return false;
 }
 
-void perftDetailed(Engine& engine, int depth) {
-    Position& pos = engine.position;
-    PerftState& state = engine.perft;
+void perftDetailed(Position& pos, PerftState& state, int depth) {
     MoveEntry* list = state.listStack[depth].entries;
     const int count = generateMoves(pos, list, sideToMoveInCheck(pos));
     for (int i = 0; i < count; ++i) {
@@ -47,7 +44,7 @@ void perftDetailed(Engine& engine, int depth) {
                     if (!hasLegalEvasion(pos, state.listStack[0].entries)) ++state.mates;
                 }
             } else {
-                perftDetailed(engine, depth - 1);
+                perftDetailed(pos, state, depth - 1);
             }
         }
         unmakeMove(pos, m);
@@ -56,16 +53,15 @@ void perftDetailed(Engine& engine, int depth) {
 
 }  // namespace
 
-void runPerftStats(Engine& engine, int depth) {
+void runPerftStats(Position& pos, int depth, PerftState& state) {
     // The recursion has no leaf level below depth 1, and the list stack holds
     // 128 lists: anything else is refused before a move is generated.
     if (depth < 1 || depth > PerftMaxDepth) return;
-    PerftState& state = engine.perft;
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = state.captures = state.enPassantCaptures = 0;
     state.promotions = state.castles = state.checks = state.mates = 0;
-    perftDetailed(engine, depth);
+    perftDetailed(pos, state, depth);
     const double elapsed = toolClockMicros() - start;
     char timeText[32];
     formatElapsed(elapsed, timeText);

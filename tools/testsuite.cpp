@@ -17,6 +17,7 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
     initialise(engine, app.hashSizeMb);
     newGame(engine);
     app.infiniteSearch = 0;
-    engine.timeMode = MoveTimeMode;
-    engine.moveTime = suiteMoveMicros(seconds);
+    engine.limits.timeMode = MoveTimeMode;
+    engine.limits.moveTime = suiteMoveMicros(seconds);
 
     FILE* file = fopen(fileName, "r");
     if (file) {

@@ -15,6 +15,7 @@
 #include "board/movegen.h"
 #include "board/movetext.h"
 #include "search/engine.h"
+#include "search/gamerecord.h"
 #include "search/rootsearch.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool isLegal = !moverLeftInCheck(pos);
         unmakeMove(pos, m);
         if (!isLegal) continue;
-        moveToCoordinate(e, m, texts[legalCount]);
+        moveToCoordinate(m, castleTextOf(e), texts[legalCount]);
         legal[legalCount++] = m;
     }
     for (int i = 0; i < legalCount; ++i) {

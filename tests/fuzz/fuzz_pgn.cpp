@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(readPgnText(text, size, Depth, lines), "depth refused");
     checkLines(lines, Depth);
 
-    buildBookFromLines(*engine, lines, 1);
+    buildBookFromLines(engine->position, lines, 1);
     fuzz::checkConsistent(engine->position, "after building");
     fuzz::check(engine->gameMoveCount == 0 && engine->position.historyCount == 0, "builder left moves behind");
     const u32 count = bookEntryCount();

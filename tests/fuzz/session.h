@@ -37,7 +37,7 @@
 #include "frontend/protocol.h"
 #include "search/engine.h"
 #include "search/reset.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/tt.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -48,17 +48,18 @@ constexpr int MaxPerftDepth = 2;
 
 // Passes everything on to the protocol's own listener; at the end of each
 // iteration past the node cap it ends the search as described above.
-class CappedListener final : public SearchListener {
+class CappedListener final : public ProtocolListener {
 public:
-    SearchListener* inner = nullptr;
+    ProtocolListener* inner = nullptr;
 
+    // Every listener a protocol attaches is one of its ProtocolListeners.
     void wrap(SearchListener* listener) {
-        inner = listener;
-        engine = listener->engine;
-        owner = listener->owner;
-        app = listener->app;
+        inner = static_cast<ProtocolListener*>(listener);
+        engine = inner->engine;
+        quitFlag = inner->quitFlag;
+        owner = inner->owner;
+        app = inner->app;
     }
-    void onSearchEnd(int stopCode) override { inner->onSearchEnd(stopCode); }
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsed) override {
         inner->onPvLine(depth, pv, nodes, selDepth, bound, elapsed);
         cap();
@@ -80,13 +81,13 @@ private:
     void cap() {
         Engine& e = *engine;
         if (e.nodes < SessionNodeCap || e.stopCode != StopNone) return;
-        if (!e.pondering && e.timeMode != InfiniteMode) {
+        if (!e.pondering && e.limits.timeMode != InfiniteMode) {
             e.stopCode = StopRequested;
             return;
         }
-        while (e.stopCode == StopNone && (e.pondering || e.timeMode == InfiniteMode) && !app->quit)
+        while (e.stopCode == StopNone && (e.pondering || e.limits.timeMode == InfiniteMode) && !app->quit)
             inner->onInputAvailable();
-        if (e.stopCode == StopNone && !e.pondering && e.timeMode != InfiniteMode) e.stopCode = StopRequested;
+        if (e.stopCode == StopNone && !e.pondering && e.limits.timeMode != InfiniteMode) e.stopCode = StopRequested;
     }
 };
 
@@ -180,7 +181,7 @@ public:
         readPgnText(pgn, sizeof pgn - 1, 8, lines);
         Engine* engine = new Engine();
         initialise(*engine, 1);
-        buildBookFromLines(*engine, lines, 1);
+        buildBookFromLines(engine->position, lines, 1);
         check(writeBookFile("quorlebook-11.bin"), "cannot write the session book");
         clearBook();
         releaseEngine(*engine);
@@ -205,8 +206,6 @@ public:
         app.inputBuffer = new char[InputBufferSize]();
         // The one Engine, in the same memory every session (see BlockPool).
         app.engine = new (engineStorage) Engine();
-        strengthElo = MaxStrengthElo;
-        strengthLimited = 0;
         clearBook();
         app.protocol = new ConsoleProtocol(*app.engine, app);
         app.protocol->attach();
@@ -217,7 +216,11 @@ public:
         kingCount[Black] = kingCount[White] = 0;
         char* buffer = app.inputBuffer;
         while (!app.quit) {
-            if (!fgets(buffer, InputBufferSize, stdin)) break;
+            if (!fgets(buffer, InputBufferSize, stdin)) {
+                e.inputClosed = 1;
+                app.protocol->endOfInput();
+                break;
+            }
             char* newline = strchr(buffer, '\n');
             if (newline) *newline = '\0';
             if (buffer[0] == '\0') continue;

@@ -13,6 +13,7 @@
 #include "board/movetext.h"
 #include "search/engine.h"
 #include "search/pvline.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     }
     std::string coordinate(Move m) const {
         char text[8];
-        moveToCoordinate(*engine, m, text);
+        moveToCoordinate(m, castleTextOf(*engine), text);
         return text;
     }
     static std::string longText(Move m) {
@@ -104,20 +105,20 @@ TEST_F(MoveTextTest, PvTextJoinsMovesWithSingleBlanks) {
     auto line = std::make_unique<PvLine>();
     line->length = 0;
     char text[PvCapacity * 6];
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_STREQ(text, "");
 
     line->length = 3;
     line->pairs[0].move = encodeMove(E2, E4, Pawn, 0, 0, DoublePushFlag);
     line->pairs[1].move = encodeMove(E8, H8, King, 0, 0, CastleFlag);
     line->pairs[2].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_STREQ(text, "e2e4 e8g8 b7a8q");
 
     // A full line of the longest texts fits the documented buffer.
     line->length = PvCapacity;
     for (int i = 0; i < PvCapacity; ++i) line->pairs[i].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_EQ(strlen(text), size_t(PvCapacity * 6 - 1));
 }
 
@@ -153,20 +154,29 @@ const PlayCase PlayCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "e1g1", nullptr, nullptr},
     {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0, "e1g1", nullptr, nullptr},  // rook but no right
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "e1d1", "e1d1", "Ke1-d1"},
+    // Without the castling right, or as a step to the next file, a king text
+    // to the g- or c-file is an ordinary king move in standard notation.
+    {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"4k3/8/8/8/8/8/8/7K w - - 0 1", 0, "h1g1", "h1g1", "Kh1-g1"},
+    {"4k3/8/8/8/8/8/8/1K6 w - - 0 1", 0, "b1c1", "b1c1", "Kb1-c1"},
+    {"4k3/8/8/8/8/8/8/R2K4 w Q - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"5k2/8/8/8/8/8/8/4K3 b - - 0 1", 0, "f8g8", "f8g8", "Kf8-g8"},
+    {"3k4/8/8/8/8/8/8/4K3 b - - 0 1", 0, "d8c8", "d8c8", "Kd8-c8"},
+    {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", 0, "e1g1", nullptr, nullptr},  // right of the other wing only
     // A king set up next to g1/c1 steps there: the text is never a move to
     // the rook's square, whatever stands on it, nor a castling that cannot be.
     {"7k/8/8/8/8/8/6K1/7b w - - 0 1", 0, "g2g1", "g2g1", "Kg2-g1"},
     {"7k/8/8/8/8/8/8/3K3n w - - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
     {"7k/8/8/8/8/8/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
-    {"7k/8/8/8/8/8/8/5K1R w K - 0 1", 0, "f1g1", "f1g1", "O-O"},
     // Castling with a rook on c1 is written as the king taking it, which must
     // read back as that castling rather than as the c1 step of the other wing.
     {"7k/8/8/8/8/8/8/RKR5 w KQ - 0 1", 0, "b1c1", "b1c1", "O-O"},
-    // The c1 step of a king set up on d1 when the castling that "d1c1" would
-    // also name leaves the king in check (the b1 rook shields it on c1).
+    // A step to the next file stays a step even where castling with a rook
+    // off the corner would take the king to the same square: that castling is
+    // written as the king taking its rook ("d1b1").
     {"r3k2r/8/8/8/8/8/8/rR1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
-    // Both the step and the castling with the b1 rook are legal: the castling
-    // is written "d1b1", so "d1c1" is the step.
     {"r3k2r/8/8/8/8/8/8/1R1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
     {"r3k2r/8/8/8/8/8/8/1R1K3R w KQkq - 0 1", 0, "d1b1", "d1b1", "O-O-O"},
     // Castling in both notations.
@@ -271,6 +281,8 @@ TEST_F(MoveTextTest, MoveListPlaysEveryMoveInTurn) {
         {CastlingFen, 0, "e1g1 e8c8", true, 2, "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 0"},
         {CastlingFen, 1, "e1h1 e8a8", true, 2, "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 0"},
         {CastlingFen, 1, "e1g1 e8c8", false, 0, nullptr},
+        // King steps after a set-up with the king beside its castling file.
+        {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", 0, "f1g1 f3e3", true, 2, "8/8/8/8/8/4k3/8/6KR w - - 2 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
