@@ -37,7 +37,6 @@
 #include "frontend/protocol.h"
 #include "search/engine.h"
 #include "search/reset.h"
-#include "eval/strength.h"
 #include "search/tt.h"
 #include "tests/fuzz/fuzz_support.h"
 
