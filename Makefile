@@ -13,7 +13,15 @@ PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 DATADIR ?= $(PREFIX)/share/quorle
 
-.PHONY: all deps build build64 buildpopcnt build32 buildasan run test bench install clean referee
+.PHONY: all deps build build64 buildpopcnt build32 buildasan run test bench install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
+
+# Coverage-guided fuzzing: clang with libFuzzer. `make fuzz FUZZ_SECONDS=600`
+# runs every surface that long, one after another on one core;
+# FUZZ_SURFACES=... picks surfaces, FUZZ_RUNS=N ends a run after N executions.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
+FUZZ_SURFACES ?= fen movetext uci xboard book pgn ini
 
 all: build
 
@@ -62,6 +70,28 @@ test: deps referee build buildasan
 	  QUORLE_BIN=$(CURDIR)/$(BIN)/$$p QUORLE_DATA_DIR=$(CURDIR)/tests/data ./build/64/smoke_test || exit 1; done
 	./tests/bench/signature.sh $(addprefix $(BIN)/,$(PROGRAMS))
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
+
+fuzzdeps:
+	@missing=""; for p in $(FUZZ_PACKAGES) cmake make; do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; fi
+
+build/fuzz/Makefile:
+	CXX=clang++-14 cmake -S . -B build/fuzz -DQUORLE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+buildfuzz: fuzzdeps build/fuzz/Makefile
+	cmake --build build/fuzz -j $(JOBS)
+
+fuzz: buildfuzz
+	FUZZ_RUNS=$(FUZZ_RUNS) ./tests/fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_SURFACES)
+
+# Folds the working corpora of the last `make fuzz` into the seed corpora in
+# the repository, keeping only inputs that add coverage.
+fuzzmerge: buildfuzz
+	for s in $(FUZZ_SURFACES); do rm -rf build/fuzz/merged/$$s && mkdir -p build/fuzz/merged/$$s && \
+	  $(CURDIR)/build/fuzz/fuzz_$$s -merge=1 -close_fd_mask=3 $(CURDIR)/build/fuzz/merged/$$s $(CURDIR)/tests/fuzz/corpus/$$s \
+	    $(CURDIR)/build/fuzz/corpus/$$s >build/fuzz/merge-$$s.log 2>&1 || exit 1; \
+	  rm -rf tests/fuzz/corpus/$$s && mv build/fuzz/merged/$$s tests/fuzz/corpus/$$s; done
 
 bench: deps buildpopcnt
 	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt build/popcnt/quorle-evalbench

@@ -110,6 +110,10 @@ void fillSliderTable(Bitboard* table, u32* block, Bitboard* masks, const i32* sh
 }  // namespace
 
 void initAttackTables() {
+    // The tables never change once built; every protocol start-up calls this.
+    static bool built = false;
+    if (built) return;
+    built = true;
     for (int sq = 0; sq < 64; ++sq) {
         squareMask[sq] = bitOf(sq);
         clearMask[sq] = ~bitOf(sq);

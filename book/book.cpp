@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 #include <vector>
@@ -24,18 +25,52 @@ void rebuildIndex() {
     for (u32 i = 0; i < entries.size(); ++i) keyIndex.emplace(entries[i].key, i);
 }
 
-bool readBytes(FILE* file, u8* out, size_t count) { return fread(out, 1, count, file) == count; }
+// Book bytes come from a file or from memory; the records are read the same
+// way from both.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual bool read(u8* out, size_t count) = 0;
+    virtual bool atEnd() = 0;
+};
 
-bool readU32(FILE* file, u32& value) {
+class FileByteSource final : public ByteSource {
+public:
+    explicit FileByteSource(FILE* file) : file_(file) {}
+    bool read(u8* out, size_t count) override { return fread(out, 1, count, file_) == count; }
+    bool atEnd() override { return fgetc(file_) == EOF; }
+
+private:
+    FILE* file_;
+};
+
+class MemoryByteSource final : public ByteSource {
+public:
+    MemoryByteSource(const u8* data, size_t size) : cursor_(data), left_(size) {}
+    bool read(u8* out, size_t count) override {
+        if (count > left_) return false;
+        memcpy(out, cursor_, count);
+        cursor_ += count;
+        left_ -= count;
+        return true;
+    }
+    bool atEnd() override { return left_ == 0; }
+
+private:
+    const u8* cursor_;
+    size_t left_;
+};
+
+bool readU32(ByteSource& source, u32& value) {
     u8 b[4];
-    if (!readBytes(file, b, 4)) return false;
+    if (!source.read(b, 4)) return false;
     value = u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
     return true;
 }
 
-bool readU64(FILE* file, u64& value) {
+bool readU64(ByteSource& source, u64& value) {
     u32 low, high;
-    if (!readU32(file, low) || !readU32(file, high)) return false;
+    if (!readU32(source, low) || !readU32(source, high)) return false;
     value = u64(low) | u64(high) << 32;
     return true;
 }
@@ -49,43 +84,29 @@ bool writeU64(FILE* file, u64 value) { return writeU32(file, u32(value)) && writ
 
 bool writeU8(FILE* file, u8 value) { return fputc(value, file) != EOF; }
 
-// Reads every record after the magic; false when the file ends early or has
-// bytes after the last record.
-bool readRecords(FILE* file) {
+// Reads every record after the magic; false when the bytes end early or
+// go on after the last record.
+bool readRecords(ByteSource& source) {
     u32 formatWord, recordCount;
-    if (!readU32(file, formatWord) || !readU32(file, recordCount)) return false;
+    if (!readU32(source, formatWord) || !readU32(source, recordCount)) return false;
     for (u32 r = 0; r < recordCount; ++r) {
         u64 key;
         u32 moveCount;
-        if (!readU64(file, key) || !readU32(file, moveCount)) return false;
+        if (!readU64(source, key) || !readU32(source, moveCount)) return false;
         for (u32 m = 0; m < moveCount; ++m) {
             u32 move, weight;
             u8 rates[2];
-            if (!readU32(file, move) || !readU32(file, weight) || !readBytes(file, rates, 2)) return false;
+            if (!readU32(source, move) || !readU32(source, weight) || !source.read(rates, 2)) return false;
             addBookMove(key, move, weight, rates[0], rates[1]);
         }
     }
-    return fgetc(file) == EOF;
+    return source.atEnd();
 }
 
-}  // namespace
-
-bool readBookFile(const char* fileName) {
-    srand(static_cast<unsigned>(time(nullptr)));
-    clearBook();
-
-    FILE* file = openBookFile(fileName);
-    if (file == nullptr) return false;
-    u8 magic[4];
-    if (!readBytes(file, magic, 4) || magic[0] != 'B' || magic[1] != 'O' || magic[2] != 'O' || magic[3] != 'K') {
-        // Not the own format: a Polyglot book, or nothing usable.
-        const bool polyglot = readPolyglotBook(file);
-        fclose(file);
-        return polyglot;
-    }
-    const bool complete = readRecords(file);
-    fclose(file);
-    if (!complete) {
+// The records after the magic; an incomplete book is emptied, keys out of
+// order are sorted.
+bool readOwnBook(ByteSource& source) {
+    if (!readRecords(source)) {
         clearBook();
         return false;
     }
@@ -96,6 +117,38 @@ bool readBookFile(const char* fileName) {
         rebuildIndex();
     }
     return true;
+}
+
+bool isOwnMagic(const u8* magic) { return magic[0] == 'B' && magic[1] == 'O' && magic[2] == 'O' && magic[3] == 'K'; }
+
+}  // namespace
+
+bool readBookFile(const char* fileName) {
+    srand(static_cast<unsigned>(time(nullptr)));
+    clearBook();
+
+    FILE* file = openBookFile(fileName);
+    if (file == nullptr) return false;
+    u8 magic[4];
+    if (fread(magic, 1, 4, file) != 4 || !isOwnMagic(magic)) {
+        // Not the own format: a Polyglot book, or nothing usable.
+        const bool polyglot = readPolyglotBook(file);
+        fclose(file);
+        return polyglot;
+    }
+    FileByteSource source(file);
+    const bool loaded = readOwnBook(source);
+    fclose(file);
+    return loaded;
+}
+
+bool readBookBytes(const u8* data, size_t size) {
+    srand(static_cast<unsigned>(time(nullptr)));
+    clearBook();
+
+    if (size < 4 || !isOwnMagic(data)) return loadPolyglotBook(data, size);
+    MemoryByteSource source(data + 4, size - 4);
+    return readOwnBook(source);
 }
 
 void clearBook() {

@@ -7,8 +7,9 @@
 //   u64 key, u32 M, then M move records of u32 move, u32 weight,
 //   u8 White win rate, u8 Black win rate.
 #pragma once
-#include "board/types.h"
+#include <cstddef>
 
+#include "board/types.h"
 
 constexpr int BookMovesPerEntry = 16;
 constexpr u32 BookFormatWord = 0x00010001;
@@ -35,6 +36,8 @@ struct BookEntry {
 // a file that is no Polyglot book either gives false and an empty book. Keys
 // out of order are sorted.
 bool readBookFile(const char* fileName);
+// The same from book bytes held in memory (own format or Polyglot alike).
+bool readBookBytes(const u8* data, size_t size);
 void clearBook();  // both formats
 // Adds one move; a move already stored for the key, or a 17th move, is ignored.
 void addBookMove(u64 key, u32 move, u32 weight, u8 whiteWinRate, u8 blackWinRate);

@@ -107,11 +107,7 @@ Move resolveMoveText(Position& pos, const MoveEntry* moves, int count, const cha
     return NoMove;
 }
 
-int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count) {
-    if (depth < 1 || depth > MaxBookLinePlies) return 0;
-    std::vector<BookLine> lines;
-    if (!readPgnLines(pgnFile, depth, lines)) return 0;
-
+void buildBookFromLines(Position& pos, const std::vector<BookLine>& lines, int count) {
     clearBook();
     MoveEntry moves[MoveListCapacity];
     for (const BookLine& line : lines) {
@@ -133,8 +129,14 @@ int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int dept
     }
 
     sortBook();
-    writeBookFile(bookFile);  // a file that cannot be written still counts as a build
-
     startLine(pos);
+}
+
+int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count) {
+    if (depth < 1 || depth > MaxBookLinePlies) return 0;
+    std::vector<BookLine> lines;
+    if (!readPgnLines(pgnFile, depth, lines)) return 0;
+    buildBookFromLines(pos, lines, count);
+    writeBookFile(bookFile);  // a file that cannot be written still counts as a build
     return 1;
 }

@@ -1,8 +1,10 @@
 // Builds a book file from a PGN collection.
 #pragma once
-#include "board/move.h"
+#include <vector>
 
-struct Position;
+#include "board/move.h"
+#include "book/pgn.h"
+
 struct Position;
 
 // Reads the PGN's opening lines of `depth` plies (1..32), keeps those played
@@ -12,6 +14,9 @@ struct Position;
 // when it cannot be opened or the depth is outside 1..32 (then nothing is read
 // or written). The process-wide book is emptied first and holds the result.
 int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
+// The middle of buildBook on lines already read: the process-wide book holds
+// the result (sorted), the position is left at the start; no file.
+void buildBookFromLines(Position& pos, const std::vector<BookLine>& lines, int count);
 
 // The legal move among the generated ones that a PGN (SAN) move text
 // denotes, or NoMove. Castling is "O-O" or "O-O-O" exactly. The position is

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/textsource.h"
+
 namespace {
 
 inline bool isSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
@@ -102,6 +104,9 @@ void PgnReader::feed(char c) {
             } else {
                 copyBounded(tagValue_, sizeof tagValue_, token_);
                 if (strcmp(tagName_, "Result") == 0) {
+                    // One result per game: a repeated tag replaces the earlier
+                    // one, so that no line counts more results than games.
+                    gameWhiteWins_ = gameBlackWins_ = gameDraws_ = 0;
                     if (strcmp(tagValue_, "1-0") == 0)
                         ++gameWhiteWins_;
                     else if (strcmp(tagValue_, "0-1") == 0)
@@ -243,15 +248,32 @@ void PgnReader::aggregateGame() {
     }
 }
 
+namespace {
+
+bool readPgnFrom(TextSource& source, int depth, std::vector<BookLine>& lines) {
+    PgnReader reader(depth);
+    char buffer[PgnReadSize];
+    while (source.readPiece(buffer, sizeof buffer)) reader.feedLine(buffer);
+    lines.swap(reader.lines());
+    return true;
+}
+
+}  // namespace
+
 bool readPgnLines(const char* fileName, int depth, std::vector<BookLine>& lines) {
     lines.clear();
     if (depth > MaxBookLinePlies) return false;
     FILE* file = fopen(fileName, "r");
     if (file == nullptr) return false;
-    PgnReader reader(depth);
-    char buffer[PgnReadSize];
-    while (fgets(buffer, sizeof buffer, file) != nullptr) reader.feedLine(buffer);
+    FileTextSource source(file);
+    readPgnFrom(source, depth, lines);
     fclose(file);
-    lines.swap(reader.lines());
     return true;
+}
+
+bool readPgnText(const char* text, size_t size, int depth, std::vector<BookLine>& lines) {
+    lines.clear();
+    if (depth > MaxBookLinePlies) return false;
+    MemoryTextSource source(text, size);
+    return readPgnFrom(source, depth, lines);
 }

@@ -2,6 +2,7 @@
 // the first `depth` move texts of every game and its result, and merges the
 // games into opening lines (every prefix of a game is a line of its own).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,3 +80,6 @@ private:
 // False only when the file cannot be opened (or depth is above 32, which is
 // refused before anything is read).
 bool readPgnLines(const char* fileName, int depth, std::vector<BookLine>& lines);
+// The same from PGN text held in memory (size bytes, read as a file of those
+// bytes would be).
+bool readPgnText(const char* text, size_t size, int depth, std::vector<BookLine>& lines);

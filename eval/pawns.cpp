@@ -13,7 +13,9 @@
 
 namespace {
 
-void* pawnBlock = nullptr;          // what malloc returned
+void* pawnBlock = nullptr;          // what the allocator returned
+void* (*pawnAllocator)(std::size_t) = std::malloc;
+void (*pawnRelease)(void*) = std::free;
 PawnEntry* pawnTable = nullptr;     // first slot, 64-byte aligned inside the block
 
 constexpr i32 DoubledPenalty = 10;
@@ -68,7 +70,7 @@ void computePawnEntry(const Position& pos, PawnEntry& entry) {
 bool allocatePawnTable() {
     releasePawnTable();
     const size_t bytes = size_t(PawnTableSlots) * sizeof(PawnEntry) + 63;
-    pawnBlock = std::malloc(bytes);
+    pawnBlock = pawnAllocator(bytes);
     if (pawnBlock == nullptr) {
         std::fputs("Pawn Hash table : out of memory\n", stderr);
         return false;
@@ -78,8 +80,13 @@ bool allocatePawnTable() {
     return true;
 }
 
+void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*)) {
+    pawnAllocator = allocator != nullptr ? allocator : std::malloc;
+    pawnRelease = release != nullptr ? release : std::free;
+}
+
 void releasePawnTable() {
-    std::free(pawnBlock);
+    if (pawnBlock != nullptr) pawnRelease(pawnBlock);
     pawnBlock = nullptr;
     pawnTable = nullptr;
 }

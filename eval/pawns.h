@@ -1,5 +1,6 @@
 // Pawn structure and the pawn cache.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
@@ -32,6 +33,9 @@ struct EvalPair {
 // on standard error, returns false, and the evaluation runs without a cache.
 bool allocatePawnTable();
 void releasePawnTable();
+// Replaces malloc and free for the table's block (nullptr restores them); the
+// fuzzer reuses one block between sessions.
+void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*));
 bool pawnTableAllocated();
 
 // The entry for the position's pawnKey (which must not be 0): found in the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/textsource.h"
 #include "frontend/application.h"
 #include "search/tt.h"
 
@@ -33,15 +34,14 @@ i32 parseDecimal(const char* text) {
     return static_cast<i32>(value);
 }
 
-int readIniStringFrom(const char* fileName, const char* key, char* out, size_t outSize) {
-    FILE* file = fopen(fileName, "r");
-    if (file == nullptr) return 0;
+namespace {
 
+// The first line with the key in the [Engine] section decides (see config.h).
+int readIniStringWith(TextSource& source, const char* key, char* out, size_t outSize) {
     const size_t keyLength = strlen(key);
     bool inEngine = false;
-    int found = 0;
     char line[IniLineLength + 1];
-    while (fgets(line, sizeof line, file) != nullptr) {
+    while (source.readPiece(line, sizeof line)) {
         size_t length = 0;
         bool cut = false;
         while (line[length] != '\0') {
@@ -72,16 +72,59 @@ int readIniStringFrom(const char* fileName, const char* key, char* out, size_t o
         // on beyond the 1023 characters read: refuse rather than take a cut value.
         bool complete = cut;
         if (!complete) {
-            const int next = fgetc(file);
+            const int next = source.readChar();
             complete = next == EOF || endsLine(next);
         }
         if (complete && valueLength < outSize) {
             memcpy(out, value, valueLength);
             out[valueLength] = '\0';
-            found = 1;
+            return 1;
         }
-        break;  // the first line with the key decides
+        return 0;
     }
+    return 0;
+}
+
+int readIniIntWith(TextSource& source, const char* key, i32& out) {
+    char buffer[IniLineLength + 1];
+    if (!readIniStringWith(source, key, buffer, sizeof buffer)) return 0;
+    out = parseDecimal(buffer);
+    return 1;
+}
+
+// The settings of the [Engine] section, each key looked up from the start of
+// a fresh source.
+template <typename OpenSource>
+void readSettings(Application& app, OpenSource open) {
+    auto readInt = [&](const char* key, i32& out) {
+        int found = 0;
+        open([&](TextSource& source) { found = readIniIntWith(source, key, out); });
+        return found;
+    };
+    if (readInt("Hash", app.hashSizeMb)) {
+        // Within the range the UCI option advertises (quorle.ini is read
+        // before any protocol, by the tools and the xboard interpreter).
+        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
+        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+    }
+    readInt("Book", app.useBook);
+    char bookFile[BookFileNameSize];
+    int found = 0;
+    open([&](TextSource& source) { found = readIniStringWith(source, "BookFile", bookFile, sizeof bookFile); });
+    if (found) storeBookFileName(app, bookFile);
+    readInt("UseStrength", app.useStrength);
+    readInt("StrengthELO", app.strengthElo);
+    readInt("LogLevel", app.logLevel);
+    readInt("LogFormat", app.logFormat);
+}
+
+}  // namespace
+
+int readIniStringFrom(const char* fileName, const char* key, char* out, size_t outSize) {
+    FILE* file = fopen(fileName, "r");
+    if (file == nullptr) return 0;
+    FileTextSource source(file);
+    const int found = readIniStringWith(source, key, out, outSize);
     fclose(file);
     return found;
 }
@@ -91,6 +134,16 @@ int readIniIntFrom(const char* fileName, const char* key, i32& out) {
     if (!readIniStringFrom(fileName, key, buffer, sizeof buffer)) return 0;
     out = parseDecimal(buffer);
     return 1;
+}
+
+int readIniStringFromText(const char* text, size_t size, const char* key, char* out, size_t outSize) {
+    MemoryTextSource source(text, size);
+    return readIniStringWith(source, key, out, outSize);
+}
+
+int readIniIntFromText(const char* text, size_t size, const char* key, i32& out) {
+    MemoryTextSource source(text, size);
+    return readIniIntWith(source, key, out);
 }
 
 int readIniString(const char* key, char* out, size_t outSize) {
@@ -110,18 +163,18 @@ void readConfiguration(Application& app) {
     FILE* probe = fopen(IniFileName, "r");
     if (probe == nullptr) return;
     fclose(probe);
+    readSettings(app, [](auto use) {
+        FILE* file = fopen(IniFileName, "r");
+        if (file == nullptr) return;
+        FileTextSource source(file);
+        use(source);
+        fclose(file);
+    });
+}
 
-    if (readIniInt("Hash", app.hashSizeMb)) {
-        // Within the range the UCI option advertises (quorle.ini is read
-        // before any protocol, by the tools and the xboard interpreter).
-        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
-        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
-    }
-    readIniInt("Book", app.useBook);
-    char bookFile[BookFileNameSize];
-    if (readIniString("BookFile", bookFile, sizeof bookFile)) storeBookFileName(app, bookFile);
-    readIniInt("UseStrength", app.useStrength);
-    readIniInt("StrengthELO", app.strengthElo);
-    readIniInt("LogLevel", app.logLevel);
-    readIniInt("LogFormat", app.logFormat);
+void readConfigurationText(Application& app, const char* text, size_t size) {
+    readSettings(app, [text, size](auto use) {
+        MemoryTextSource source(text, size);
+        use(source);
+    });
 }

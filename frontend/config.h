@@ -23,6 +23,9 @@ int readIniInt(const char* key, i32& out);
 // The same readers on any file (used by the two above and by tests).
 int readIniStringFrom(const char* fileName, const char* key, char* out, size_t outSize);
 int readIniIntFrom(const char* fileName, const char* key, i32& out);
+// The same readers on ini text held in memory (size bytes).
+int readIniStringFromText(const char* text, size_t size, const char* key, char* out, size_t outSize);
+int readIniIntFromText(const char* text, size_t size, const char* key, i32& out);
 
 // Base-10 conversion as used for ini values: leading blanks, an optional sign,
 // then digits up to the first non-digit; no digits gives 0. Clamped to i32.
@@ -36,3 +39,5 @@ bool storeBookFileName(Application& app, const char* name);
 // Reads the [Engine] section settings of quorle.ini into the Application when
 // the file exists in the current directory.
 void readConfiguration(Application& app);
+// The same settings from ini text held in memory.
+void readConfigurationText(Application& app, const char* text, size_t size);

@@ -129,3 +129,9 @@ bool loadBook(Engine& engine, const char* fileName) {
     engine.bookMaxPly = BookMaxPlyAfterLoad;
     return readBookFile(fileName);
 }
+
+bool loadBookFromMemory(Engine& engine, const u8* data, size_t size) {
+    engine.bookUsable = 1;
+    engine.bookMaxPly = BookMaxPlyAfterLoad;
+    return readBookBytes(data, size);
+}

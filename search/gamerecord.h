@@ -1,6 +1,7 @@
 // The game as the GUI set it up: positions set from FEN or the start, and the
 // GUI's moves checked, played and recorded in the Engine's game record.
 #pragma once
+#include <cstddef>
 
 #include "board/movetext.h"
 #include "search/engine.h"
@@ -23,3 +24,5 @@ void makeRoomForGameMove(Engine& engine);
 // Reads an opening book file (see readBookFile) and opens the book for the
 // root: bookUsable 1 and bookMaxPly 20 whatever the outcome.
 bool loadBook(Engine& engine, const char* fileName);
+// The same from book bytes held in memory (see readBookBytes).
+bool loadBookFromMemory(Engine& engine, const u8* data, size_t size);

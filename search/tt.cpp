@@ -20,6 +20,7 @@ constexpr u32 AgeMask = 31u << AgeShift;
 constexpr int MaxStoredDepth = 511;  // quarter plies; a 9-bit field
 
 void* (*tableAllocator)(std::size_t) = std::malloc;
+void (*tableRelease)(void*) = std::free;
 
 unsigned char* rawBlock = nullptr;  // what the allocator returned
 std::size_t rawBytes = 0;           // entries x 16 + 63
@@ -94,8 +95,9 @@ inline void writeEntry(u64 key, u32 move, u32 info) {
 
 }  // namespace
 
-void setTableAllocator(void* (*allocator)(std::size_t)) {
+void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*)) {
     tableAllocator = allocator != nullptr ? allocator : std::malloc;
+    tableRelease = release != nullptr ? release : std::free;
 }
 
 u32 tableMegabytesFor(u32 megabytes) {
@@ -108,7 +110,7 @@ u32 tableMegabytesFor(u32 megabytes) {
 }
 
 void releaseTable() {
-    std::free(rawBlock);
+    if (rawBlock != nullptr) tableRelease(rawBlock);
     rawBlock = nullptr;
     rawBytes = 0;
     entries = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/polyglotbook.h"
 #include "search/engine.h"
 #include "search/gamerecord.h"
 
@@ -149,6 +150,33 @@ TEST_F(Book, DamagedFilesFailLikeMissingOnes) {
     ASSERT_TRUE(load(write(good)));
     EXPECT_FALSE(load(dir_ + "/missing.bin"));
     EXPECT_EQ(bookEntryCount(), 0u);
+}
+
+TEST_F(Book, BytesInMemoryLoadLikeTheFile) {
+    const std::vector<u8> good = sampleBook().data;
+    std::vector<std::vector<u8>> cases = {good, Bytes().header(0).data, {}};
+    for (size_t length = 0; length < good.size(); length += 7) cases.emplace_back(good.begin(), good.begin() + long(length));
+    cases.push_back(Bytes().header(2).record(9, 1).move(5, 1).record(3, 1).move(6, 2).data);  // unsorted
+    // Polyglot entries (big-endian key, move e2e4, weight, learn): two whole
+    // ones, and one cut short.
+    const std::vector<u8> polyglot = {0x46, 0x3b, 0x96, 0x18, 0x16, 0x91, 0xfc, 0x9c, 0x03, 0x1c, 0, 1, 0, 0, 0, 0,
+                                      0x82, 0x3c, 0x9b, 0x50, 0xfd, 0x11, 0x41, 0x96, 0x0d, 0x24, 0, 1, 0, 0, 0, 0};
+    cases.push_back(polyglot);
+    cases.emplace_back(polyglot.begin(), polyglot.end() - 1);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const bool fromFile = load(write(cases[i]));
+        std::vector<BookEntry> fileEntries(bookEntries(), bookEntries() + bookEntryCount());
+        const size_t filePolyglotEntries = polyglotEntryCount();
+        engine_->bookUsable = 0;
+        EXPECT_EQ(loadBookFromMemory(*engine_, cases[i].data(), cases[i].size()), fromFile) << "case " << i;
+        EXPECT_EQ(engine_->bookUsable, 1);
+        EXPECT_EQ(polyglotEntryCount(), filePolyglotEntries) << "case " << i;
+        ASSERT_EQ(bookEntryCount(), fileEntries.size()) << "case " << i;
+        for (size_t e = 0; e < fileEntries.size(); ++e) {
+            EXPECT_EQ(bookEntries()[e].key, fileEntries[e].key);
+            EXPECT_EQ(bookEntries()[e].moveCount, fileEntries[e].moveCount);
+        }
+    }
 }
 
 TEST_F(Book, EmptyBookFileLoads) {

@@ -162,6 +162,28 @@ TEST_F(Config, OverlongLinesAreRefusedNotCut) {
     EXPECT_STREQ(small, "old");
 }
 
+TEST_F(Config, TextInMemoryReadsLikeTheFile) {
+    const std::string texts[] = {
+        "[Engine]\nHash=64\nBook=1\nBookFile=a b.bin\nUseStrength=1\nStrengthELO=1500\nLogLevel=3\nLogFormat=2",
+        "Hash=1\n[Engine]\r\nHash=12x\r\n" + std::string(1030, 'q') + "\nBookFile=" + std::string(1014, 'n') + "\n",
+        "[Engine]\nBookFile=" + std::string(1100, 'n') + "\nHash=5\n",
+        "",
+    };
+    for (const std::string& text : texts) {
+        writeIni(text);
+        Application fromFile, fromText;
+        readConfiguration(fromFile);
+        readConfigurationText(fromText, text.data(), text.size());
+        EXPECT_EQ(fromText.hashSizeMb, fromFile.hashSizeMb);
+        EXPECT_EQ(fromText.useBook, fromFile.useBook);
+        EXPECT_STREQ(fromText.bookFile, fromFile.bookFile);
+        EXPECT_EQ(fromText.useStrength, fromFile.useStrength);
+        EXPECT_EQ(fromText.strengthElo, fromFile.strengthElo);
+        EXPECT_EQ(fromText.logLevel, fromFile.logLevel);
+        EXPECT_EQ(fromText.logFormat, fromFile.logFormat);
+    }
+}
+
 TEST_F(Config, PiecesOfLongLinesAreLinesOfTheirOwn) {
     // The 1024th character starts a new piece, read as a line.
     std::string filler(1023, 'z');

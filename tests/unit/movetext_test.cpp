@@ -165,6 +165,20 @@ const PlayCase PlayCases[] = {
     {"5k2/8/8/8/8/8/8/4K3 b - - 0 1", 0, "f8g8", "f8g8", "Kf8-g8"},
     {"3k4/8/8/8/8/8/8/4K3 b - - 0 1", 0, "d8c8", "d8c8", "Kd8-c8"},
     {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", 0, "e1g1", nullptr, nullptr},  // right of the other wing only
+    // A king set up next to g1/c1 steps there: the text is never a move to
+    // the rook's square, whatever stands on it, nor a castling that cannot be.
+    {"7k/8/8/8/8/8/6K1/7b w - - 0 1", 0, "g2g1", "g2g1", "Kg2-g1"},
+    {"7k/8/8/8/8/8/8/3K3n w - - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"7k/8/8/8/8/8/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    // Castling with a rook on c1 is written as the king taking it, which must
+    // read back as that castling rather than as the c1 step of the other wing.
+    {"7k/8/8/8/8/8/8/RKR5 w KQ - 0 1", 0, "b1c1", "b1c1", "O-O"},
+    // A step to the next file stays a step even where castling with a rook
+    // off the corner would take the king to the same square: that castling is
+    // written as the king taking its rook ("d1b1").
+    {"r3k2r/8/8/8/8/8/8/rR1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"r3k2r/8/8/8/8/8/8/1R1K3R w KQkq - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"r3k2r/8/8/8/8/8/8/1R1K3R w KQkq - 0 1", 0, "d1b1", "d1b1", "O-O-O"},
     // Castling in both notations.
     {CastlingFen, 0, "e1g1", "e1g1", "O-O"},
     {CastlingFen, 0, "e1c1", "e1c1", "O-O-O"},

@@ -2,6 +2,7 @@
 // results, and the merging of games into opening lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,33 @@ TEST(Pgn, TagsAfterASkippedGameAreReadCleanly) {
     EXPECT_EQ(lines[1].gameCount, 2u);
     EXPECT_EQ(lines[1].whiteWins, 1u);
     EXPECT_EQ(lines[1].draws, 1u);
+}
+
+TEST(Pgn, RepeatedResultTagCountsOnce) {
+    // Three Result tags in one game: the last decides, and no line reports
+    // more results than games (the builder's rates would pass 100 and wrap).
+    const std::string text =
+        "[Result \"1-0\"]\n[Result \"1-0\"]\n[Result \"0-1\"]\n\n1. e4 e5 0-1\n";
+    const auto lines = readText(text, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].gameCount, 1u);
+    EXPECT_EQ(lines[1].whiteWins, 0u);
+    EXPECT_EQ(lines[1].blackWins, 1u);
+}
+
+TEST(Pgn, TextInMemoryReadsLikeTheFile) {
+    std::vector<BookLine> fromFile, fromText;
+    ASSERT_TRUE(readPgnLines(QUORLE_DATA_DIR "/pgn/merge.pgn", 4, fromFile));
+    FILE* file = fopen(QUORLE_DATA_DIR "/pgn/merge.pgn", "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    for (int c; (c = fgetc(file)) != EOF;) text += char(c);
+    fclose(file);
+    ASSERT_TRUE(readPgnText(text.data(), text.size(), 4, fromText));
+    EXPECT_EQ(texts(fromText), texts(fromFile));
+    ASSERT_EQ(fromText.size(), fromFile.size());
+    for (size_t i = 0; i < fromText.size(); ++i) EXPECT_EQ(fromText[i].gameCount, fromFile[i].gameCount);
+    EXPECT_FALSE(readPgnText(text.data(), text.size(), 33, fromText));
 }
 
 TEST(Pgn, BracketInsideTagValueDoesNotEndTheTag) {

@@ -1,0 +1,110 @@
+// Book bytes loaded from memory in every book format the program reads, then
+// probed: a refused book is empty; a loaded own-format one is sorted by key
+// with one entry per key and at most 16 moves each, every entry is found
+// again by its key, a weighted choice returns one of the entry's moves (or
+// none when the weights add up to 0); in either format, following the book
+// from the start position finds only legal moves (Polyglot entries) and
+// leaves the position as it was.
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "book/polyglotbook.h"
+#include "search/engine.h"
+#include "search/gamerecord.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+struct BookFormat {
+    const char* name;
+    bool (*load)(Engine&, const u8*, size_t);
+    bool opensBook;  // sets the Engine's book state as the protocols' loading does
+};
+
+// Every way the program loads a book; each input is tried as each. The
+// engine's own loading tells the formats apart by the "BOOK" magic, so the
+// Polyglot reader is also fed every input directly.
+const BookFormat Formats[] = {
+    {"own", loadBookFromMemory, true},
+    {"polyglot", [](Engine&, const u8* data, size_t size) { return loadPolyglotBook(data, size); }, false},
+};
+
+Engine* engine = nullptr;
+
+bool isLegalHere(Position& pos, Move m) {
+    MoveEntry list[MoveListCapacity];
+    const int count = generateMoves(pos, list, sideToMoveInCheck(pos));
+    for (int i = 0; i < count; ++i) {
+        if (list[i].move != m) continue;
+        makeMove(pos, m);
+        const bool legal = !moverLeftInCheck(pos);
+        unmakeMove(pos, m);
+        return legal;
+    }
+    return false;
+}
+
+void probe(const char* format) {
+    const u32 count = bookEntryCount();
+    const BookEntry* entries = bookEntries();
+    for (u32 i = 0; i < count; ++i) {
+        const BookEntry& entry = entries[i];
+        fuzz::check(i == 0 || entries[i - 1].key < entry.key, format, "entries not in strict key order");
+        fuzz::check(entry.moveCount <= BookMovesPerEntry, format, "too many moves in an entry");
+        fuzz::check(findBookEntry(entry.key) == &entry, format, "entry not found by its key");
+        u64 total = 0;
+        for (u32 m = 0; m < entry.moveCount; ++m) total += entry.moves[m].weight;
+        const u32 chosen = chooseBookMove(entry);
+        bool listed = false;
+        for (u32 m = 0; m < entry.moveCount; ++m) listed = listed || entry.moves[m].move == chosen;
+        fuzz::check(total == 0 ? chosen == 0 : listed, format, "chosen move not in the entry");
+    }
+
+    // Following the book from the start position, as the root does: a book
+    // move is played only when it is legal there.
+    Position& pos = engine->position;
+    setStartPosition(*engine);
+    BookEntry scratch;
+    for (int ply = 0; ply < BookMaxPlyAfterLoad; ++ply) {
+        const u64 key = pos.hashKey;
+        const BookEntry* entry = findBookEntryFor(pos, scratch);
+        fuzz::check(pos.hashKey == key, format, "probing changed the position");
+        fuzz::checkConsistent(pos, "after a book probe");
+        if (entry == nullptr) break;
+        fuzz::check(entry->moveCount <= BookMovesPerEntry, format, "too many moves in a found entry");
+        if (polyglotBookLoaded())
+            for (u32 i = 0; i < entry->moveCount; ++i)
+                fuzz::check(isLegalHere(pos, entry->moves[i].move), format, "Polyglot entry with an illegal move");
+        const Move m = chooseBookMove(*entry);
+        if (m == NoMove || !isLegalHere(pos, m)) break;
+        makeMove(pos, m);
+        fuzz::checkConsistent(pos, "after a book move");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    initAttackTables();
+    engine = new Engine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 65536) return 0;
+    for (const BookFormat& format : Formats) {
+        engine->bookUsable = 0;
+        engine->bookMaxPly = 0;
+        const bool loaded = format.load(*engine, data, size);
+        fuzz::check(loaded || (bookEntryCount() == 0 && !polyglotBookLoaded()), format.name,
+                    "a refused book is not empty");
+        fuzz::check(!format.opensBook || (engine->bookUsable == 1 && engine->bookMaxPly == BookMaxPlyAfterLoad),
+                    format.name, "book state after loading");
+        probe(format.name);
+        clearBook();
+    }
+    return 0;
+}
