@@ -16,10 +16,6 @@ constexpr u8 BothRights[2] = {BlackKingside | BlackQueenside, WhiteKingside | Wh
 constexpr u8 KingsideRight[2] = {BlackKingside, WhiteKingside};
 constexpr u8 QueensideRight[2] = {BlackQueenside, WhiteQueenside};
 
-// Castling, en passant and promotions take the general road below; every
-// other move (the great majority) the short one.
-constexpr Move SpecialBits = CastleFlag | EnPassantFlag | Move(7) << MovePromotionShift;
-
 // The state before the move, for unmakeMove and the repetition test.
 inline void pushState(Position& pos, Move m) {
     pos.keyStack[pos.ply++] = pos.hashKey;
@@ -76,11 +72,13 @@ inline void takeVictim(Position& pos, u32 them, u32 captured, u32 to, u64& key) 
 
 }  // namespace
 
+// Castling, en passant and promotions take the general road below; every
+// other move (the great majority) the short one.
 // Ordinary moves and captures: the mover goes from `from` to `to`, a victim
 // (if any) stood on `to`, so the occupancy changes only on `from` when
 // capturing. Rights are looked at only while some remain.
 void makeMove(Position& pos, Move m) {
-    if (m & SpecialBits) {
+    if (isSpecialMove(m)) {
         makeSpecialMove(pos, m);
         return;
     }
@@ -128,7 +126,7 @@ void makeMove(Position& pos, Move m) {
 }
 
 void unmakeMove(Position& pos, Move m) {
-    if (m & SpecialBits) {
+    if (isSpecialMove(m)) {
         unmakeSpecialMove(pos, m);
         return;
     }

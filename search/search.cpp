@@ -192,6 +192,11 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     }
 
     startPicker(engine, ply, hashMove, inCheck);
+    // Filled before the first ordinary move: legality and checks without
+    // attack tests (in check, and for castling, en passant and promotions,
+    // the tests after making the move decide).
+    CheckInfo checks;
+    bool checksKnown = false;
     int movesSearched = 0;
     int skipped = 0;
     int bound = UpperBound;
@@ -203,14 +208,24 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             continue;
         }
 
-        makeMove(pos, m);
-        if (moverLeftInCheck(pos)) {
-            unmakeMove(pos, m);
-            continue;
+        const bool ordinary = !inCheck && !isSpecialMove(m);
+        if (ordinary) {
+            if (!checksKnown) {
+                computeCheckInfo(pos, checks);
+                checksKnown = true;
+            }
+            if (!ordinaryMoveIsLegal(pos, checks, m)) continue;
+            makeMove(pos, m);
+        } else {
+            makeMove(pos, m);
+            if (moverLeftInCheck(pos)) {
+                unmakeMove(pos, m);
+                continue;
+            }
         }
         ++engine.nodes;
         HistoryEntry& child = pos.history[pos.historyCount];
-        const bool givesCheck = sideToMoveInCheck(pos);
+        const bool givesCheck = ordinary ? ordinaryMoveGivesCheck(checks, m) : sideToMoveInCheck(pos);
         child.inCheck = givesCheck ? 1 : 0;
 
         const int ext = (givesCheck || pawnToSeventh(m)) ? 4 : 0;
