@@ -149,6 +149,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             int r = depth > 23 ? 12 : 8;
             int nullDepth = depth - r - 4;
             makeNullMove(pos);
+            if (nullDepth > 3) prefetchTable(pos.hashKey);
             HistoryEntry& child = pos.history[pos.historyCount];
             child.inCheck = 0;
             child.zeroWindow = 1;
@@ -230,6 +231,8 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
 
         const int ext = (givesCheck || pawnToSeventh(m)) ? 4 : 0;
         const int newDepth = depth - 4 + ext;
+        // The child probes the table first thing (quiescence never does).
+        if (newDepth > 3) prefetchTable(pos.hashKey);
 
         if (futile && ext == 0 && movesSearched >= 1 && !isTactical(m) && futilityValue <= alpha) {
             ++movesSearched;

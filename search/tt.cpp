@@ -161,6 +161,10 @@ HashEntry* probeTable(u64 key) {
     return nullptr;
 }
 
+void prefetchTable(u64 key) {
+    if (entries != nullptr) __builtin_prefetch(bucketOf(key));
+}
+
 int entryScore(const HashEntry& e, int ply) {
     int score = storedScore(e);
     if (score > MateThreshold) return score - ply;

@@ -28,6 +28,9 @@ u32 tableEntryCount();
 // Advances currentAge by one, modulo 32 (once per root search).
 void advanceTableAge();
 HashEntry* probeTable(u64 key);
+// Starts loading the bucket of key into the cache, so that a probe soon
+// after does not wait for memory. No effect on the table's contents.
+void prefetchTable(u64 key);
 // Node-relative score of a probed entry (mate scores re-based to this ply).
 int entryScore(const HashEntry& e, int ply);
 inline int entryDepth(const HashEntry& e) { return int((e.info >> 2) & 511); }
