@@ -13,7 +13,7 @@
 
 namespace {
 
-void* pawnBlock = nullptr;          // what malloc returned
+void* pawnBlock = nullptr;          // what calloc returned
 PawnEntry* pawnTable = nullptr;     // first slot, 64-byte aligned inside the block
 
 constexpr i32 DoubledPenalty = 10;
@@ -68,12 +68,11 @@ void computePawnEntry(const Position& pos, PawnEntry& entry) {
 bool allocatePawnTable() {
     releasePawnTable();
     const size_t bytes = size_t(PawnTableSlots) * sizeof(PawnEntry) + 63;
-    pawnBlock = std::malloc(bytes);
+    pawnBlock = std::calloc(1, bytes);  // zeroed: every slot empty
     if (pawnBlock == nullptr) {
         std::fputs("Pawn Hash table : out of memory\n", stderr);
         return false;
     }
-    std::memset(pawnBlock, 0, bytes);
     pawnTable = reinterpret_cast<PawnEntry*>((reinterpret_cast<uintptr_t>(pawnBlock) + 63) & ~uintptr_t(63));
     return true;
 }

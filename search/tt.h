@@ -40,6 +40,6 @@ inline int entryAge(const HashEntry& e) { return int((e.info >> 11) & 31); }
 bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& score);
 void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound);
 void storeMoveHint(u64 key, u32 move);
-// Replaces the allocator the table uses (nullptr restores malloc); lets tests
+// Replaces the allocator the table uses (nullptr restores calloc); lets tests
 // exercise the out-of-memory fallback.
 void setTableAllocator(void* (*allocator)(std::size_t));
