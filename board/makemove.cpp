@@ -82,11 +82,11 @@ void makeMove(Position& pos, Move m) {
         makeSpecialMove(pos, m);
         return;
     }
+    pushState(pos, m);
     const u32 us = u32(pos.sideToMove), them = us ^ 1;
     const u32 from = m & 63, to = (m >> MoveToShift) & 63, piece = (m >> MovePieceShift) & 7;
     const u32 captured = (m >> MoveCapturedShift) & 7;
     u64 key = pos.hashKey;
-    pushState(pos, m);
 
     const u64* moverKeys = pieceKey[piece][us];
     key ^= SideKey ^ moverKeys[from] ^ moverKeys[to];
