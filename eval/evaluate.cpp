@@ -3,6 +3,8 @@
 // material, and returned from the side to move's view.
 #include "eval/evaluate.h"
 
+#include <cstdint>
+
 #include "board/attacks.h"
 #include "board/position.h"
 #include "eval/endgame.h"
@@ -169,8 +171,32 @@ inline void kingTerms(const Position& pos, const PieceAttacks& enemyAttacks, i32
     egOut = pieceSquareEg[C][King][k];
 }
 
+// Recent evaluations by position key: the blended, scaled score (White's
+// view, before the strength blend) of positions that are not known endings.
+// A slot is indexed by the key's low 16 bits and holds the other 48 bits above
+// the score as a 16-bit value, so a hit has matched the whole key. 0 is an
+// empty slot. The score depends on the position alone, so the cache never
+// needs clearing.
+constexpr u32 EvalCacheSlots = 1u << 16;
+constexpr u64 EvalCacheValueMask = 0xffff;
+u64 evalCache[EvalCacheSlots];
+
+// 9. Strength limitation works on White's view. 10. Side to move's view.
+inline int finalValue(const Position& pos, i32 score) {
+    if (strengthLimited) score = strengthBlend(score, pos.hashKey);
+    return pos.sideToMove == White ? score : -score;
+}
+
 template <bool Traced>
 int evaluateImpl(const Position& pos, EvalTrace* trace) {
+    u64* cacheSlot = nullptr;
+    if constexpr (!Traced) {
+        cacheSlot = &evalCache[pos.hashKey & (EvalCacheSlots - 1)];
+        const u64 entry = *cacheSlot;
+        if (entry != 0 && ((entry ^ pos.hashKey) & ~EvalCacheValueMask) == 0)
+            return finalValue(pos, i32(int16_t(uint16_t(entry & EvalCacheValueMask))));
+    }
+
     // 1. Known endings.
     i32 scale = 32;
     if (pos.stage >= 2) {
@@ -256,11 +282,12 @@ int evaluateImpl(const Position& pos, EvalTrace* trace) {
         trace->blended = score;
     }
 
-    // 9. Strength limitation works on White's view.
-    if (strengthLimited) score = strengthBlend(score, pos.hashKey);
+    if constexpr (!Traced) {
+        if (score >= INT16_MIN && score <= INT16_MAX)
+            *cacheSlot = (pos.hashKey & ~EvalCacheValueMask) | u64(uint16_t(int16_t(score)));
+    }
 
-    // 10. Side to move's view.
-    const int value = pos.sideToMove == White ? score : -score;
+    const int value = finalValue(pos, score);
     if constexpr (Traced) trace->value = value;
     return value;
 }
