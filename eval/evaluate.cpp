@@ -173,11 +173,11 @@ inline void kingTerms(const Position& pos, const PieceAttacks& enemyAttacks, i32
 
 // Recent evaluations by position key: the blended, scaled score (White's
 // view, before the strength blend) of positions that are not known endings.
-// A slot is indexed by the key's low 16 bits and holds the other 48 bits above
-// the score as a 16-bit value, so a hit has matched the whole key. 0 is an
-// empty slot. The score depends on the position alone, so the cache never
-// needs clearing.
-constexpr u32 EvalCacheSlots = 1u << 16;
+// A slot (2 MiB in all) is indexed by the key's low 18 bits and keeps the
+// key's bits 16-63 above the score as a 16-bit value, so a hit has matched the
+// whole key. 0 is an empty slot. The score depends on the position alone, so
+// the cache never needs clearing.
+constexpr u32 EvalCacheSlots = 1u << 18;
 constexpr u64 EvalCacheValueMask = 0xffff;
 u64 evalCache[EvalCacheSlots];
 
