@@ -12,8 +12,8 @@ inline bool squareAttackedWith(const Position& pos, int sq, int by, Bitboard occ
     if (p[Knight] & knightAttacks[sq]) return true;
     // A slider lookup only when a slider stands on one of the square's lines.
     const Bitboard diagonal = p[Bishop] | p[Queen], straight = p[Rook] | p[Queen];
-    if ((diagonal & (diagonalLine[sq] | antiDiagonalLine[sq])) && (diagonal & bishopAttacks(sq, occ))) return true;
-    if ((straight & ((FileA << (sq & 7)) | (Rank1 << (sq & 56)))) && (straight & rookAttacks(sq, occ))) return true;
+    if ((diagonal & bothDiagonals[sq]) && (diagonal & bishopAttacks(sq, occ))) return true;
+    if ((straight & fileAndRank[sq]) && (straight & rookAttacks(sq, occ))) return true;
     return (p[King] & kingAttacks[sq]) != 0;
 }
 

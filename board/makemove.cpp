@@ -3,6 +3,7 @@
 // the irreversible fields from the history entry instead of recomputing them.
 #include "board/makemove.h"
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
 
@@ -55,7 +56,7 @@ inline u64 updateRights(Position& pos, int us, int from, int to, int piece, int 
 // An ordinary capture's victim on `to` leaves its bitboards, keys, material,
 // phase and signature (the mover takes its square, so occupied keeps it).
 inline void takeVictim(Position& pos, u32 them, u32 captured, u32 to, u64& key) {
-    const Bitboard toBit = bitOf(int(to));
+    const Bitboard toBit = squareMask[to];
     pos.colourOccupied[them] ^= toBit;
     pos.pieces[them][captured] ^= toBit;
     key ^= pieceKey[captured][them][to];
@@ -90,7 +91,8 @@ void makeMove(Position& pos, Move m) {
 
     const u64* moverKeys = pieceKey[piece][us];
     key ^= SideKey ^ moverKeys[from] ^ moverKeys[to];
-    const Bitboard fromBit = bitOf(int(from)), fromTo = fromBit | bitOf(int(to));
+    // Table loads rather than shifts: no shift count has to sit in cl.
+    const Bitboard fromBit = squareMask[from], fromTo = fromBit | squareMask[to];
     pos.colourOccupied[us] ^= fromTo;
     pos.pieces[us][piece] ^= fromTo;
     pos.board[from] = Empty;
@@ -136,7 +138,7 @@ void unmakeMove(Position& pos, Move m) {
     pos.opponent = them;
     pos.sideToMove = us;
 
-    const Bitboard fromBit = bitOf(from), toBit = bitOf(to), fromTo = fromBit | toBit;
+    const Bitboard fromBit = squareMask[from], toBit = squareMask[to], fromTo = fromBit | toBit;
     pos.colourOccupied[us] ^= fromTo;
     pos.pieces[us][piece] ^= fromTo;
     pos.board[from] = u8(piece);
