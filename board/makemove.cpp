@@ -87,31 +87,36 @@ void makeMove(Position& pos, Move m) {
     const u32 us = u32(pos.sideToMove), them = us ^ 1;
     const u32 from = m & 63, to = (m >> MoveToShift) & 63, piece = (m >> MovePieceShift) & 7;
     const u32 captured = (m >> MoveCapturedShift) & 7;
-    u64 key = pos.hashKey;
+
+    // The counters and rights first, while few values are live.
+    const u8 fifty = pos.fiftyCount;
+    pos.fiftyCount = (captured || piece == Pawn) ? 0 : u8(fifty + (fifty < 255));
+    u64 key = pos.hashKey ^ SideKey;
+    if (pos.castleRights) key ^= updateRights(pos, int(us), int(from), int(to), int(piece), int(captured));
+    if (pos.epFile) {
+        key ^= epKey[pos.epFile - 1];
+        pos.epFile = 0;
+    }
+    pos.sideToMove = int(them);
+    pos.opponent = int(us);
 
     const u64* moverKeys = pieceKey[piece][us];
-    key ^= SideKey ^ moverKeys[from] ^ moverKeys[to];
+    const u64 moverChange = moverKeys[from] ^ moverKeys[to];
+    key ^= moverChange;
     // Table loads rather than shifts: no shift count has to sit in cl.
     const Bitboard fromBit = squareMask[from], fromTo = fromBit | squareMask[to];
     pos.colourOccupied[us] ^= fromTo;
     pos.pieces[us][piece] ^= fromTo;
     pos.board[from] = Empty;
     pos.board[to] = u8(piece);
-    u8 fifty = u8(pos.fiftyCount + (pos.fiftyCount < 255));
     if (captured) {
-        fifty = 0;
         pos.occupied ^= fromBit;
         takeVictim(pos, them, captured, to, key);
     } else {
         pos.occupied ^= fromTo;
     }
-    if (pos.epFile) {
-        key ^= epKey[pos.epFile - 1];
-        pos.epFile = 0;
-    }
     if (piece == Pawn) {
-        fifty = 0;
-        pos.pawnKey ^= moverKeys[from] ^ moverKeys[to];
+        pos.pawnKey ^= moverChange;
         if (isDoublePush(m)) {
             pos.epFile = u8((to & 7) + 1);
             key ^= epKey[to & 7];
@@ -119,11 +124,6 @@ void makeMove(Position& pos, Move m) {
     } else if (piece == King) {
         pos.kingSquare[us] = int(to);
     }
-    pos.fiftyCount = fifty;
-    if (pos.castleRights) key ^= updateRights(pos, int(us), int(from), int(to), int(piece), int(captured));
-
-    pos.sideToMove = int(them);
-    pos.opponent = int(us);
     pos.hashKey = key;
 }
 
