@@ -97,8 +97,9 @@ void makeMove(Position& pos, Move m) {
         key ^= epKey[pos.epFile - 1];
         pos.epFile = 0;
     }
-    pos.sideToMove = int(them);
-    pos.opponent = int(us);
+    // opponent is always sideToMove ^ 1: flipping both in memory needs no registers.
+    pos.sideToMove ^= 1;
+    pos.opponent ^= 1;
 
     const u64* moverKeys = pieceKey[piece][us];
     const u64 moverChange = moverKeys[from] ^ moverKeys[to];
@@ -135,8 +136,8 @@ void unmakeMove(Position& pos, Move m) {
     const int us = pos.opponent, them = pos.sideToMove;
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m), captured = moveCaptured(m);
     --pos.ply;
-    pos.opponent = them;
-    pos.sideToMove = us;
+    pos.opponent ^= 1;
+    pos.sideToMove ^= 1;
 
     const Bitboard fromBit = squareMask[from], toBit = squareMask[to], fromTo = fromBit | toBit;
     pos.colourOccupied[us] ^= fromTo;
