@@ -4,8 +4,6 @@
 
 #include "board/bitboard.h"
 #include "board/keys.h"
-#include "frontend/output.h"
-#include "search/engine.h"
 
 namespace {
 
@@ -64,10 +62,16 @@ int pieceFromLetter(char ch, int& colour) {
     return Empty;
 }
 
-void finishSetUp(Position& pos) {
+// By castling slot: the file of the rook a FEN's file letter names, or
+// AnyRookFile for K/Q (and for the set-ups without a FEN): the outermost rook.
+constexpr int AnyRookFile = -1;
+
+void setupCastling(Position& pos, const int rookFile[4]);
+
+void finishSetUp(Position& pos, const int rookFile[4]) {
     pos.opponent = pos.sideToMove ^ 1;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
-    setupCastling(pos);
+    setupCastling(pos, rookFile);
     pos.hashKey = computeHashKey(pos);
     pos.pawnKey = computePawnKey(pos);
     pos.historyCount = 0;
@@ -110,14 +114,8 @@ void setStartPosition(Position& pos) {
     pos.castleRights = 15;
     pos.epFile = 0;
     pos.fiftyCount = 0;
-    finishSetUp(pos);
-}
-
-void setStartPosition(Engine& engine) {
-    setStartPosition(engine.position);
-    engine.gameMoveCount = 0;
-    engine.bookPly = 0;
-    engine.bestMove = 0;
+    const int outermost[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
+    finishSetUp(pos, outermost);
 }
 
 bool readFen(Position& pos, const char* text) {
@@ -130,6 +128,9 @@ bool readFen(Position& pos, const char* text) {
     // A colour has at most 16 pieces in any game; more would let the move
     // generators overflow their lists (16 pieces x 27 moves stay within them).
     int pieceCount[2] = {0, 0};
+    // One king per colour: the incremental king square follows a single king,
+    // and make/unmake would move it onto the other one.
+    int kingCount[2] = {0, 0};
     for (;;) {
         if (counter >= 64) {
             if (*p != ' ') return false;
@@ -152,6 +153,7 @@ bool readFen(Position& pos, const char* text) {
             if (piece == Empty) return false;
             if (file >= 8) return false;
             if (++pieceCount[colour] > MaxPiecesPerColour) return false;
+            if (piece == King && ++kingCount[colour] > 1) return false;
             int sq = makeSquare(file, rank);
             pieceOn[sq] = u8(piece);
             colourAt[sq] = u8(colour);
@@ -169,6 +171,7 @@ bool readFen(Position& pos, const char* text) {
     ++p;
 
     int rights = 0, epFile = 0, fifty = 0;
+    int rookFile[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
     if (*p == ' ') {
         ++p;
         // Castling field.
@@ -189,12 +192,17 @@ bool readFen(Position& pos, const char* text) {
                 else if (ch == 'k') rights |= BlackKingside;
                 else if (ch == 'q') rights |= BlackQueenside;
                 else if ((ch >= 'A' && ch <= 'H') || (ch >= 'a' && ch <= 'h')) {
+                    // Shredder-FEN and X-FEN: the letter is the castling
+                    // rook's file (X-FEN uses it for an inner rook); its
+                    // side of the king gives the wing.
                     int colour = ch <= 'H' ? White : Black;
                     int f = ch - (colour == White ? 'A' : 'a');
-                    if (kingFile[colour] >= 0 && f > kingFile[colour])
-                        rights |= colour == White ? WhiteKingside : BlackKingside;
-                    else if (kingFile[colour] >= 0 && f < kingFile[colour])
-                        rights |= colour == White ? WhiteQueenside : BlackQueenside;
+                    if (kingFile[colour] >= 0 && f != kingFile[colour]) {
+                        const bool queenside = f < kingFile[colour];
+                        if (queenside) rights |= colour == White ? WhiteQueenside : BlackQueenside;
+                        else rights |= colour == White ? WhiteKingside : BlackKingside;
+                        rookFile[castleSlot(colour, queenside ? 1 : 0)] = f;
+                    }
                 } else {
                     return false;
                 }
@@ -240,19 +248,18 @@ bool readFen(Position& pos, const char* text) {
     pos.castleRights = u8(rights);
     pos.epFile = u8(epFile);
     pos.fiftyCount = u8(fifty);
-    finishSetUp(pos);
-    return true;
-}
-
-bool readFen(Engine& engine, const char* text) {
-    if (!readFen(engine.position, text)) return false;
-    engine.gameMoveCount = 0;
-    engine.bookPly = 0;
-    engine.bestMove = 0;
+    finishSetUp(pos, rookFile);
     return true;
 }
 
 void setupCastling(Position& pos) {
+    const int outermost[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
+    setupCastling(pos, outermost);
+}
+
+namespace {
+
+void setupCastling(Position& pos, const int rookFile[4]) {
     pos.castleKingSquare[Black] = pos.kingSquare[Black];
     pos.castleKingSquare[White] = pos.kingSquare[White];
 
@@ -278,6 +285,7 @@ void setupCastling(Position& pos) {
         int rookSq = -1;
         for (int f = fileOf(ksq) + step; f >= 0 && f < 8; f += step) {
             int sq = makeSquare(f, rankOf(ksq));
+            if (rookFile[k] != AnyRookFile && f != rookFile[k]) continue;
             if (pos.pieces[colour][Rook] & bitOf(sq)) rookSq = sq;  // the farthest one wins
         }
         if (rookSq < 0) {
@@ -292,6 +300,8 @@ void setupCastling(Position& pos) {
     }
     pos.castleRights = u8(rights);
 }
+
+}  // namespace
 
 bool writeFen(const Position& pos, char* out) {
     char* p = out;
@@ -315,10 +325,22 @@ bool writeFen(const Position& pos, char* out) {
     *p++ = pos.sideToMove == White ? 'w' : 'b';
     *p++ = ' ';
     if (pos.castleRights & 15) {
-        if (pos.castleRights & WhiteKingside) *p++ = 'K';
-        if (pos.castleRights & WhiteQueenside) *p++ = 'Q';
-        if (pos.castleRights & BlackKingside) *p++ = 'k';
-        if (pos.castleRights & BlackQueenside) *p++ = 'q';
+        // X-FEN: K, Q, k, q name the outermost rook of a wing; an inner
+        // castling rook (Chess960) is named by its file letter.
+        static constexpr int Order[4][2] = {{White, 0}, {White, 1}, {Black, 0}, {Black, 1}};
+        for (const auto& [colour, queenside] : Order) {
+            const int slot = castleSlot(colour, queenside);
+            const int right = colour == White ? (queenside ? WhiteQueenside : WhiteKingside)
+                                              : (queenside ? BlackQueenside : BlackKingside);
+            if (!(pos.castleRights & right)) continue;
+            const int rookSq = pos.castleRookSquare[slot];
+            const int step = queenside ? -1 : 1;
+            bool outermost = true;
+            for (int f = fileOf(rookSq) + step; f >= 0 && f < 8; f += step)
+                if (pos.pieces[colour][Rook] & bitOf(makeSquare(f, rankOf(rookSq)))) outermost = false;
+            if (outermost) *p++ = (colour == White ? "KQ" : "kq")[queenside];
+            else *p++ = char((colour == White ? 'A' : 'a') + fileOf(rookSq));
+        }
     } else {
         *p++ = '-';
     }
@@ -338,26 +360,4 @@ bool writeFen(const Position& pos, char* out) {
     *p++ = '0';
     *p = '\0';
     return true;
-}
-
-void printBoard(const Position& pos) {
-    static const char* Separator = "|---|---|---|---|---|---|---|---|";
-    printLine("%s", Separator);
-    for (int rank = 7; rank >= 0; --rank) {
-        char line[40];
-        char* p = line;
-        *p++ = '|';
-        for (int file = 0; file < 8; ++file) {
-            int sq = makeSquare(file, rank);
-            int piece = pos.board[sq] & 7;
-            *p++ = ' ';
-            *p++ = (colourOn(pos, sq) == White ? WhitePieceLetters : BlackPieceLetters)[piece];
-            *p++ = ' ';
-            *p++ = '|';
-        }
-        *p = '\0';
-        printLine("%s", line);
-        printLine("%s", Separator);
-    }
-    printLine("%s", pos.sideToMove == White ? "White to play" : "Black to play");
 }

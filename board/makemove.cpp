@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "board/consistency.h"
 #include "board/keys.h"
 
 namespace {
@@ -126,6 +127,7 @@ void makeMove(Position& pos, Move m) {
         pos.kingSquare[us] = int(to);
     }
     pos.hashKey = key;
+    checkIncrementalState(pos, "makeMove");
 }
 
 void unmakeMove(Position& pos, Move m) {
@@ -164,6 +166,7 @@ void unmakeMove(Position& pos, Move m) {
     pos.castleRights = saved.castleRights;
     pos.epFile = saved.epFile;
     pos.fiftyCount = saved.fiftyCount;
+    checkIncrementalState(pos, "unmakeMove");
 }
 
 namespace {
@@ -269,6 +272,7 @@ void makeSpecialMove(Position& pos, Move m) {
     pos.opponent = us;
     pos.hashKey = key ^ SideKey;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
+    checkIncrementalState(pos, "makeMove");
 }
 
 void unmakeSpecialMove(Position& pos, Move m) {
@@ -340,6 +344,7 @@ void unmakeSpecialMove(Position& pos, Move m) {
     pos.epFile = saved.epFile;
     pos.fiftyCount = saved.fiftyCount;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
+    checkIncrementalState(pos, "unmakeMove");
 }
 
 }  // namespace
@@ -365,6 +370,7 @@ void makeNullMove(Position& pos) {
     pos.sideToMove = pos.opponent;
     pos.opponent = us;
     pos.hashKey ^= SideKey;
+    checkIncrementalState(pos, "makeNullMove");
 }
 
 void unmakeNullMove(Position& pos) {
@@ -377,4 +383,5 @@ void unmakeNullMove(Position& pos) {
     pos.pawnKey = saved.pawnKey;
     pos.epFile = saved.epFile;
     pos.fiftyCount = saved.fiftyCount;
+    checkIncrementalState(pos, "unmakeNullMove");
 }

@@ -1,7 +1,7 @@
 // Moves as text. Outgoing: coordinate notation for the protocols and the long
 // algebraic form for divide and the test suite. Incoming: coordinate texts
-// (and O-O, O-O-O) from the GUI, checked against the generated moves before
-// they touch the board, then played and recorded in the game record.
+// (and O-O, O-O-O) from the GUI turned into candidate moves, and the check
+// against the generated moves they pass before they touch the board.
 #include "board/movetext.h"
 
 #include <cstring>
@@ -9,8 +9,6 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "search/engine.h"
-#include "search/pvline.h"
 
 namespace {
 
@@ -53,10 +51,15 @@ void moveToLongText(Move m, char* out) {
     *out = '\0';
 }
 
-void moveToCoordinate(const Engine& engine, Move m, char* out) {
+void moveToCoordinate(Move m, CastleText castling, char* out) {
     const int from = moveFrom(m);
     int to = moveTo(m);
-    if (isCastle(m) && !engine.chess960) {
+    if (isCastle(m) && castling == CastleText::Letters) {
+        // The kingside rook always stands on a higher file than the king.
+        strcpy(out, fileOf(to) > fileOf(from) ? "O-O" : "O-O-O");
+        return;
+    }
+    if (isCastle(m) && castling == CastleText::KingStep) {
         // Standard notation shows the king's two-square step; a castling rook
         // elsewhere (Chess960 set-ups) is still named by its own square.
         if (to == H1) to = G1;
@@ -70,22 +73,6 @@ void moveToCoordinate(const Engine& engine, Move m, char* out) {
     if (promotion >= Knight && promotion <= Queen) *out++ = PromotionLetters[promotion];
     *out = '\0';
 }
-
-void pvToText(const Engine& engine, const PvLine& line, char* out) {
-    int length = line.length;
-    if (length > PvCapacity) length = PvCapacity;
-    char* p = out;
-    for (int i = 0; i < length; ++i) {
-        if (i > 0) *p++ = ' ';
-        moveToCoordinate(engine, line.pairs[i].move, p);
-        p += strlen(p);
-    }
-    *p = '\0';
-}
-
-namespace {
-
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 int promotionOfLetter(char c) {
     switch (c) {
@@ -109,8 +96,7 @@ bool readSquares(const char* text, int& from, int& to) {
 
 // Builds the Move a GUI means by from/to (and a promotion) for the side to
 // move. The result is only a candidate: it is checked before it is played.
-Move buildMove(const Engine& engine, int from, int to, int promotion) {
-    const Position& pos = engine.position;
+Move buildMove(const Position& pos, bool chess960, int from, int to, int promotion) {
     const int side = pos.sideToMove;
     const int piece = pos.board[from];
     if (piece == Pawn) {
@@ -127,10 +113,19 @@ Move buildMove(const Engine& engine, int from, int to, int promotion) {
         const int kingSide = castleSlot(side, 0);
         const int queenSide = castleSlot(side, 1);
         if (from == pos.castleKingSquare[side]) {
-            if (!engine.chess960) {
-                // The king's two-square step names the castling of that wing.
-                if (to == (side == White ? G1 : G8)) to = pos.castleRookSquare[kingSide];
-                else if (to == (side == White ? C1 : C8)) to = pos.castleRookSquare[queenSide];
+            if (!chess960) {
+                // The king's step to the g- or c-file names the castling of
+                // that wing only while the wing's right is held, and never a
+                // step to the next file: after a FEN with the king on f1 (or
+                // b1, d1, h1) and no rights, f1g1 is the ordinary king move.
+                const int fileDistance = fileOf(to) > fileOf(from) ? fileOf(to) - fileOf(from) : fileOf(from) - fileOf(to);
+                const int rightBase = side == White ? WhiteKingside : BlackKingside;  // queenside is the next bit
+                if (fileDistance != 1) {
+                    if (to == (side == White ? G1 : G8) && (pos.castleRights & rightBase))
+                        to = pos.castleRookSquare[kingSide];
+                    else if (to == (side == White ? C1 : C8) && (pos.castleRights & (rightBase << 1)))
+                        to = pos.castleRookSquare[queenSide];
+                }
             }
             if ((to == pos.castleRookSquare[kingSide] || to == pos.castleRookSquare[queenSide]) &&
                 (pos.pieces[side][Rook] & bitOf(to)))
@@ -143,17 +138,12 @@ Move buildMove(const Engine& engine, int from, int to, int promotion) {
 
 // "O-O" / "O-O-O": the king's castling square to the rook of that wing, then
 // the same building rules as a coordinate text.
-Move buildCastleText(const Engine& engine, bool queenside) {
-    const Position& pos = engine.position;
+Move buildCastleText(const Position& pos, bool chess960, bool queenside) {
     const int side = pos.sideToMove;
-    return buildMove(engine, pos.castleKingSquare[side], pos.castleRookSquare[castleSlot(side, queenside ? 1 : 0)], 0);
+    return buildMove(pos, chess960, pos.castleKingSquare[side], pos.castleRookSquare[castleSlot(side, queenside ? 1 : 0)], 0);
 }
 
-// Plays a candidate move when it is one of the moves the generators produce
-// for this position and does not leave the mover's king attacked. Records it
-// in the game record, making room first in a long game.
-bool checkAndPlay(Engine& engine, Move m) {
-    Position& pos = engine.position;
+bool isGeneratedMove(const Position& pos, Move m) {
     if (m == NoMove) return false;
     if (!isPseudoLegal(pos, m)) return false;
 
@@ -164,34 +154,16 @@ bool checkAndPlay(Engine& engine, Move m) {
     const int count = generateMoves(pos, list, sideToMoveInCheck(pos));
     bool generated = false;
     for (int i = 0; i < count && !generated; ++i) generated = list[i].move == m;
-    if (!generated) return false;
-
-    makeRoomForGameMove(engine);
-    makeMove(pos, m);
-    if (moverLeftInCheck(pos)) {
-        unmakeMove(pos, m);
-        return false;
-    }
-    const int recorded = engine.gameMoveCount;
-    engine.gameMoves[recorded].move = m;
-    engine.bookPly = (recorded < engine.bookPly ? recorded : engine.bookPly) + 1;
-    engine.gameMoveCount = recorded + 1;
-    engine.bestMove = m;
-    return true;
+    return generated;
 }
 
-}  // namespace
-
-void makeRoomForGameMove(Engine& engine) {
+void makeRoomForHistory(Position& pos) {
     // Nothing reads further back than the repetition window (at most 255
     // plies: fiftyCount saturates) and the few moves a GUI takes back, so the
-    // newest KeptStates saved states and KeptGameMoves record entries are all
-    // a game needs. The book is long out of play by then.
+    // newest KeptStates saved states are all a game needs.
     constexpr int StackLimit = HistoryCapacity - MaxPly;
     constexpr int KeptStates = 384;
-    constexpr int KeptGameMoves = 256;
-    static_assert(KeptStates > 256 && KeptStates < StackLimit && KeptGameMoves < GameRecordCapacity);
-    Position& pos = engine.position;
+    static_assert(KeptStates > 256 && KeptStates < StackLimit);
     if (pos.historyCount >= StackLimit) {
         const int drop = pos.historyCount - KeptStates;
         std::memmove(pos.history, pos.history + drop, sizeof(HistoryEntry) * KeptStates);
@@ -202,67 +174,4 @@ void makeRoomForGameMove(Engine& engine) {
         std::memmove(pos.keyStack, pos.keyStack + drop, sizeof(u64) * KeptStates);
         pos.ply = KeptStates;
     }
-    if (engine.gameMoveCount >= GameRecordCapacity) {
-        const int drop = engine.gameMoveCount - KeptGameMoves;
-        std::memmove(engine.gameMoves, engine.gameMoves + drop, sizeof(GameMove) * KeptGameMoves);
-        engine.gameMoveCount = KeptGameMoves;
-    }
-    if (engine.bookPly > engine.gameMoveCount) engine.bookPly = engine.gameMoveCount;
-}
-
-bool playMoveText(Engine& engine, const char* text) {
-    if (text == nullptr) return false;
-    if (text[0] == 'O') {
-        if (strncmp(text, "O-O-O", 5) == 0) return checkAndPlay(engine, buildCastleText(engine, true));
-        if (strncmp(text, "O-O", 3) == 0) return checkAndPlay(engine, buildCastleText(engine, false));
-        return false;
-    }
-    const size_t length = strlen(text);
-    if (length < 4) return false;
-    int from, to;
-    if (!readSquares(text, from, to)) return false;
-    int promotion = 0;
-    if (length == 5) {
-        promotion = promotionOfLetter(text[4]);
-        if (promotion == 0) return false;
-    }
-    return checkAndPlay(engine, buildMove(engine, from, to, promotion));
-}
-
-bool playMoveList(Engine& engine, const char* text) {
-    if (text == nullptr) return false;
-    const size_t length = strlen(text);
-    size_t i = 0;
-    while (i < length && isBlank(text[i])) ++i;
-    while (i < length) {
-        Move m;
-        if (strncmp(text + i, "O-O-O", 5) == 0) {
-            m = buildCastleText(engine, true);
-            i += 5;
-        } else if (strncmp(text + i, "O-O", 3) == 0) {
-            m = buildCastleText(engine, false);
-            i += 3;
-        } else {
-            int from, to;
-            if (length - i < 4 || !readSquares(text + i, from, to)) return false;
-            i += 4;
-            int promotion = 0;
-            if (i < length) {
-                promotion = promotionOfLetter(text[i]);
-                if (promotion != 0) {
-                    // The letter and the separator after it.
-                    i += 2;
-                    if (i > length) i = length;
-                } else if (isBlank(text[i])) {
-                    ++i;
-                } else {
-                    return false;
-                }
-            }
-            m = buildMove(engine, from, to, promotion);
-        }
-        while (i < length && isBlank(text[i])) ++i;
-        if (!checkAndPlay(engine, m)) return false;
-    }
-    return true;
 }

@@ -2,16 +2,23 @@
 #pragma once
 #include "board/position.h"
 
-struct Engine;
-struct PvLine;
+// How castling is written: the king's two-square step (standard chess), the
+// king taking its own rook (UCI Chess960), or "O-O" / "O-O-O" (xboard's
+// Chess960).
+enum class CastleText { KingStep, KingTakesRook, Letters };
+void moveToCoordinate(Move m, CastleText castling, char* out);  // out: at least 6 chars
+void moveToLongText(Move m, char* out);                  // out: at least 12 chars
 
-void moveToCoordinate(const Engine& engine, Move m, char* out);   // out: at least 6 chars
-void pvToText(const Engine& engine, const PvLine& line, char* out);  // out: at least 128 * 6 chars
-void moveToLongText(Move m, char* out);                           // out: at least 12 chars
-bool playMoveText(Engine& engine, const char* text);
-bool playMoveList(Engine& engine, const char* text);
+// The pieces of reading a GUI's move text. Moves built here are candidates
+// only: isGeneratedMove (and a legality test after making it) decides.
+int promotionOfLetter(char c);                             // 'q' 'r' 'b' 'n', else 0
+bool readSquares(const char* text, int& from, int& to);  // "e2e4"; false outside a..h / 1..8
+Move buildMove(const Position& pos, bool chess960, int from, int to, int promotion);
+Move buildCastleText(const Position& pos, bool chess960, bool queenside);  // "O-O" / "O-O-O"
+// True when m is one of the moves the generators produce for this position.
+bool isGeneratedMove(const Position& pos, Move m);
 
-// Before a game move is made: when the game record or the board's saved-state
-// stacks are full (or would leave less than the deepest search line's room),
-// the oldest entries are dropped so that long games go on.
-void makeRoomForGameMove(Engine& engine);
+// Before a game move is made: when the board's saved-state stacks are full
+// (or would leave less than the deepest search line's room), the oldest
+// entries are dropped so that long games go on.
+void makeRoomForHistory(Position& pos);

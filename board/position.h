@@ -64,3 +64,9 @@ struct Position {
 inline int colourOn(const Position& pos, int sq) {
     return (pos.colourOccupied[White] >> sq) & 1 ? White : Black;
 }
+
+// Bare kings, or one minor piece and no pawns anywhere: no mate is possible.
+inline bool bareKingsOrOneMinor(const Position& pos) {
+    return (pos.pieces[White][Pawn] | pos.pieces[Black][Pawn]) == 0 &&
+           pos.material[White] + pos.material[Black] <= MaterialValue[Bishop];
+}

@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "search/engine.h"
+#include "book/bookfile.h"
+#include "book/polyglotbook.h"
 
 namespace {
 
@@ -69,18 +70,18 @@ bool readRecords(FILE* file) {
 
 }  // namespace
 
-bool loadBook(Engine& engine, const char* fileName) {
-    engine.bookUsable = 1;
-    engine.bookMaxPly = BookMaxPlyAfterLoad;
+bool readBookFile(const char* fileName) {
     srand(static_cast<unsigned>(time(nullptr)));
     clearBook();
 
-    FILE* file = fopen(fileName, "rb");
+    FILE* file = openBookFile(fileName);
     if (file == nullptr) return false;
     u8 magic[4];
     if (!readBytes(file, magic, 4) || magic[0] != 'B' || magic[1] != 'O' || magic[2] != 'O' || magic[3] != 'K') {
+        // Not the own format: a Polyglot book, or nothing usable.
+        const bool polyglot = readPolyglotBook(file);
         fclose(file);
-        return false;
+        return polyglot;
     }
     const bool complete = readRecords(file);
     fclose(file);
@@ -98,6 +99,7 @@ bool loadBook(Engine& engine, const char* fileName) {
 }
 
 void clearBook() {
+    clearPolyglotBook();
     std::vector<BookEntry>().swap(entries);
     std::unordered_map<u64, u32>().swap(keyIndex);
 }

@@ -9,7 +9,6 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "book/pgn.h"
-#include "search/engine.h"
 
 namespace {
 
@@ -38,11 +37,9 @@ bool isLegalHere(Position& pos, Move m) {
     return legal;
 }
 
-void startLine(Engine& engine) {
-    setStartPosition(engine);
-    engine.bookPly = 0;
-    engine.gameMoveCount = 0;
-    engine.position.historyCount = 0;
+void startLine(Position& pos) {
+    setStartPosition(pos);
+    pos.historyCount = 0;
 }
 
 int generateHere(const Position& pos, MoveEntry* list) { return generateMoves(pos, list, sideToMoveInCheck(pos)); }
@@ -110,20 +107,19 @@ Move resolveMoveText(Position& pos, const MoveEntry* moves, int count, const cha
     return NoMove;
 }
 
-int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int depth, int count) {
+int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count) {
     if (depth < 1 || depth > MaxBookLinePlies) return 0;
     std::vector<BookLine> lines;
     if (!readPgnLines(pgnFile, depth, lines)) return 0;
 
     clearBook();
-    Position& pos = engine.position;
     MoveEntry moves[MoveListCapacity];
     for (const BookLine& line : lines) {
         if (static_cast<i64>(line.gameCount) < static_cast<i64>(count)) continue;
         const u8 whiteRate = static_cast<u8>(u64(line.whiteWins) * 100 / line.gameCount);
         const u8 blackRate = static_cast<u8>(u64(line.blackWins) * 100 / line.gameCount);
 
-        startLine(engine);
+        startLine(pos);
         int moveCount = generateHere(pos, moves);
         for (u32 ply = 0; ply < line.plyCount; ++ply) {
             const Move m = resolveMoveText(pos, moves, moveCount, line.moveTexts[ply]);
@@ -139,6 +135,6 @@ int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int dep
     sortBook();
     writeBookFile(bookFile);  // a file that cannot be written still counts as a build
 
-    startLine(engine);
+    startLine(pos);
     return 1;
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include "board/move.h"
 
-struct Engine;
+struct Position;
 struct Position;
 
 // Reads the PGN's opening lines of `depth` plies (1..32), keeps those played
@@ -11,7 +11,7 @@ struct Position;
 // when the PGN was read (whether or not the book file could be written), 0
 // when it cannot be opened or the depth is outside 1..32 (then nothing is read
 // or written). The process-wide book is emptied first and holds the result.
-int buildBook(Engine& engine, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
+int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
 
 // The legal move among the generated ones that a PGN (SAN) move text
 // denotes, or NoMove. Castling is "O-O" or "O-O-O" exactly. The position is

@@ -89,7 +89,13 @@ void PgnReader::feed(char c) {
         break;
 
     case InTag:
-        if (c == '"') {
+        if (c == '\n') {
+            // A tag ends with its line: a value with an unmatched quote
+            // ([Event "Open 5" board"]) must not swallow the games after it.
+            state_ = BetweenTokens;
+            inQuotes_ = false;
+            clearToken();
+        } else if (c == '"') {
             if (!inQuotes_) {
                 inQuotes_ = true;
                 clearToken();

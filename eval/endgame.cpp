@@ -52,8 +52,7 @@ EndgameVerdict kingPawnKing(const Position& pos, int strong) {
 }  // namespace
 
 EndgameVerdict recogniseEndgame(const Position& pos) {
-    if ((pos.pieces[Black][Pawn] | pos.pieces[White][Pawn]) == 0 && pos.material[Black] + pos.material[White] <= 325)
-        return exactValue(0);
+    if (bareKingsOrOneMinor(pos)) return exactValue(0);
 
     const u32 side[ColourCount] = {u32(pos.materialSignature), u32(pos.materialSignature >> 32)};
     for (int strong = Black; strong <= White; ++strong) {

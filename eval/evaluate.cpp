@@ -10,7 +10,7 @@
 #include "eval/endgame.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 
 namespace {
 
@@ -182,19 +182,20 @@ constexpr u64 EvalCacheValueMask = 0xffff;
 u64 evalCache[EvalCacheSlots];
 
 // 9. Strength limitation works on White's view. 10. Side to move's view.
-inline int finalValue(const Position& pos, i32 score) {
-    if (strengthLimited) score = strengthBlend(score, pos.hashKey);
+inline int finalValue(const Position& pos, const Strength& strength, i32 score) {
+    if (strength.limited) score = strengthBlend(strength, score, pos.hashKey);
     return pos.sideToMove == White ? score : -score;
 }
 
-template <bool Traced>
-int evaluateImpl(const Position& pos, EvalTrace* trace) {
+// Cached: read and fill the evaluation cache (never while tracing).
+template <bool Traced, bool Cached = !Traced>
+int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace) {
     u64* cacheSlot = nullptr;
-    if constexpr (!Traced) {
+    if constexpr (Cached) {
         cacheSlot = &evalCache[pos.hashKey & (EvalCacheSlots - 1)];
         const u64 entry = *cacheSlot;
         if (entry != 0 && ((entry ^ pos.hashKey) & ~EvalCacheValueMask) == 0)
-            return finalValue(pos, i32(int16_t(uint16_t(entry & EvalCacheValueMask))));
+            return finalValue(pos, strength, i32(int16_t(uint16_t(entry & EvalCacheValueMask))));
     }
 
     // 1. Known endings.
@@ -282,22 +283,26 @@ int evaluateImpl(const Position& pos, EvalTrace* trace) {
         trace->blended = score;
     }
 
-    if constexpr (!Traced) {
+    if constexpr (Cached) {
         if (score >= INT16_MIN && score <= INT16_MAX)
             *cacheSlot = (pos.hashKey & ~EvalCacheValueMask) | u64(uint16_t(int16_t(score)));
     }
 
-    const int value = finalValue(pos, score);
+    const int value = finalValue(pos, strength, score);
     if constexpr (Traced) trace->value = value;
     return value;
 }
 
 }  // namespace
 
-int evaluate(const Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+int evaluate(const Position& pos) { return evaluateImpl<false>(pos, Strength{}, nullptr); }
+
+int evaluate(const Position& pos, const Strength& strength) { return evaluateImpl<false>(pos, strength, nullptr); }
+
+int evaluateUncached(const Position& pos) { return evaluateImpl<false, false>(pos, Strength{}, nullptr); }
 
 int evaluate(const Position& pos, EvalTrace& trace) {
     trace = EvalTrace{};
     trace.scale = 32;
-    return evaluateImpl<true>(pos, &trace);
+    return evaluateImpl<true>(pos, Strength{}, &trace);
 }

@@ -17,9 +17,7 @@ struct Application {
     char* inputBuffer = nullptr;  // InputBufferSize chars
     i32 reserved = 0;
     bool quit = false;
-    i32 infiniteSearch = 0;
     i32 ponderEnabled = 0;
-    i32 ponderRequested = 0;
     i32 popcountAvailable = 0;
     i32 movesLeft = 0;
     i32 movesPerControl = 0;

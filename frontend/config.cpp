@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/application.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -110,7 +111,12 @@ void readConfiguration(Application& app) {
     if (probe == nullptr) return;
     fclose(probe);
 
-    readIniInt("Hash", app.hashSizeMb);
+    if (readIniInt("Hash", app.hashSizeMb)) {
+        // Within the range the UCI option advertises (quorle.ini is read
+        // before any protocol, by the tools and the xboard interpreter).
+        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
+        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+    }
     readIniInt("Book", app.useBook);
     char bookFile[BookFileNameSize];
     if (readIniString("BookFile", bookFile, sizeof bookFile)) storeBookFileName(app, bookFile);

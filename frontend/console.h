@@ -5,7 +5,7 @@
 
 struct PvLine;
 
-class ConsoleListener : public SearchListener {
+class ConsoleListener : public ProtocolListener {
 public:
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,

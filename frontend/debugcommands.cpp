@@ -1,5 +1,6 @@
 #include "frontend/debugcommands.h"
 
+#include <climits>
 #include <cstring>
 
 #include "board/fen.h"
@@ -13,10 +14,15 @@
 void runPerftCommand(Engine& engine, const char* line) {
     const char* blank = strchr(line, ' ');
     if (!blank) return;
-    const int depth = int(clampNumber(readNumber(blank + 1), 0, PerftMaxDepth));
-    if (startsWith(line, "perftd")) runPerftStats(engine, depth);
-    else if (startsWith(line, "perft")) runPerft(engine, depth);
-    else runDivide(engine, depth);
+    // Clamped to the int range only: the tools refuse a depth they cannot
+    // run (perft 500 would never finish as depth 127) and print nothing.
+    const int depth = int(clampNumber(readNumber(blank + 1), INT_MIN, INT_MAX));
+    if (startsWith(line, "perftd")) {
+        PerftState stats = {};
+        runPerftStats(engine.position, depth, stats);
+    }
+    else if (startsWith(line, "perft")) runPerft(engine.position, depth);
+    else runDivide(engine.position, depth);
 }
 
 void printEvaluation(Engine& engine) {
@@ -31,4 +37,26 @@ void printHashKey(const Engine& engine) {
 void printFen(const Engine& engine) {
     char fen[FenBufferSize];
     if (writeFen(engine.position, fen)) printLine("%s", fen);
+}
+
+void printBoard(const Position& pos) {
+    static const char* Separator = "|---|---|---|---|---|---|---|---|";
+    printLine("%s", Separator);
+    for (int rank = 7; rank >= 0; --rank) {
+        char line[40];
+        char* p = line;
+        *p++ = '|';
+        for (int file = 0; file < 8; ++file) {
+            int sq = makeSquare(file, rank);
+            int piece = pos.board[sq] & 7;
+            *p++ = ' ';
+            *p++ = (colourOn(pos, sq) == White ? WhitePieceLetters : BlackPieceLetters)[piece];
+            *p++ = ' ';
+            *p++ = '|';
+        }
+        *p = '\0';
+        printLine("%s", line);
+        printLine("%s", Separator);
+    }
+    printLine("%s", pos.sideToMove == White ? "White to play" : "Black to play");
 }

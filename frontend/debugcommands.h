@@ -3,6 +3,7 @@
 #pragma once
 
 struct Engine;
+struct Position;
 
 // "perft N", "perftd N" (with move statistics) and "divide N" on the Engine's
 // board, the depth clamped to 0..127. A line without a blank runs nothing.
@@ -13,3 +14,6 @@ void printEvaluation(Engine& engine);
 void printHashKey(const Engine& engine);
 // The FEN of the Engine's board.
 void printFen(const Engine& engine);
+// The board as eight ranks of "| P |" cells between separator lines, then
+// the side to move.
+void printBoard(const Position& pos);

@@ -17,9 +17,10 @@
 #include "frontend/textnumber.h"
 #include "search/engine.h"
 #include "search/reset.h"
-#include "search/strength.h"
+#include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -56,10 +57,12 @@ void printHelp(const Application& app) {
 void prepareTool(Application& app, int hashMb) {
     initialise(*app.engine, hashMb);
     newGame(*app.engine);
-    app.infiniteSearch = 0;
 }
 
-int perftDepth(const char* text) { return int(clampNumber(readNumber(text), 0, PerftMaxDepth)); }
+// Clamped to the int range only: a depth the tools cannot run (300, -3, a
+// 20-digit number) must stay out of their range and be refused, not become
+// 127 (which never finishes) or 0.
+int perftDepth(const char* text) { return int(clampNumber(readNumber(text), INT_MIN, INT_MAX)); }
 
 enum class Outcome { LineLoop, Done, Failed };
 
@@ -87,8 +90,8 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
         prepareTool(app, app.hashSizeMb);
-        engine.timeMode = MoveTimeMode;
-        engine.moveTime = 10000000;
+        engine.limits.timeMode = MoveTimeMode;
+        engine.limits.moveTime = 10000000;
         if (is("-evalsuite")) runEvalSuite(app, argv[2]);
         else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
         else runSeeSuite(app, argv[2]);
@@ -98,15 +101,27 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-perftd") || is("-perft") || is("-divide")) {
         const bool withFen = argc == 5 && strcmp(argv[3], "-fen") == 0;
         if (argc != 3 && !withFen) return Outcome::LineLoop;
+        const int depth = perftDepth(argv[2]);
+        if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
         prepareTool(app, app.hashSizeMb);
         if (withFen && !readFen(engine, argv[4])) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
-        int depth = perftDepth(argv[2]);
-        if (is("-perftd")) runPerftStats(engine, depth);
-        else if (is("-perft")) runPerft(engine, depth);
-        else runDivide(engine, depth);
+        if (is("-perftd")) {
+            PerftState stats = {};
+            runPerftStats(engine.position, depth, stats);
+        }
+        else if (is("-perft")) runPerft(engine.position, depth);
+        else runDivide(engine.position, depth);
+        releaseEngine(engine);
+        return Outcome::Done;
+    }
+    if (is("-bench")) {
+        if (argc != 2 && argc != 3) return Outcome::LineLoop;
+        // The table size is the bench's own (32 MB), as for the book builder.
+        prepareTool(app, 32);
+        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, BenchMaxDepth)) : BenchDefaultDepth);
         releaseEngine(engine);
         return Outcome::Done;
     }
@@ -117,7 +132,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
         int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
-        return buildBook(engine, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
+        return buildBook(engine.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;
 }
@@ -127,7 +142,11 @@ Outcome dispatch(Application& app, int argc, char** argv) {
 void lineLoop(Application& app) {
     char* buffer = app.inputBuffer;
     while (!app.quit) {
-        if (!fgets(buffer, InputBufferSize, stdin)) break;
+        if (!fgets(buffer, InputBufferSize, stdin)) {
+            app.engine->inputClosed = 1;
+            app.protocol->endOfInput();
+            break;
+        }
         char* newline = strchr(buffer, '\n');
         if (newline) *newline = '\0';
         if (buffer[0] == '\0') continue;
@@ -163,8 +182,6 @@ int main(int argc, char** argv) {
     readConfiguration(app);
 
     app.engine = new Engine();  // the defaults of its definition
-    strengthElo = 2600;
-    strengthLimited = 0;
 
     app.protocol = new ConsoleProtocol(*app.engine, app);
     app.protocol->attach();

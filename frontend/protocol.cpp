@@ -6,25 +6,28 @@
 #include "frontend/application.h"
 #include "search/engine.h"
 
-void ProtocolHandler::attachListener(SearchListener& listener) {
+void ProtocolHandler::attachListener(ProtocolListener& listener) {
     listener.engine = engine;
     listener.owner = this;
     listener.app = app;
+    listener.quitFlag = &app->quit;
     engine->listener = &listener;
 }
 
-void readPendingInput(SearchListener& listener) {
+void readPendingInput(ProtocolListener& listener) {
     Application& app = *listener.app;
     char* buffer = app.inputBuffer;
     if (!fgets(buffer, InputBufferSize, stdin)) {
-        // End of input or a read error: the GUI is gone. Treat it as quit, and
-        // abort a running search, otherwise the poll would find the input
-        // "ready" again at every check and the search would never hear a stop.
+        // End of input or a read error: nothing more will come (a script
+        // piping "go depth 12" has sent its last line). The poll stops
+        // looking at the input, which would be "ready" at every check; the
+        // handler decides how the running search ends; then the program ends
+        // as after quit.
         buffer[0] = '\0';
         app.quit = true;
         app.ponderEnabled = 0;
-        Engine& engine = *listener.engine;
-        if (engine.searching) engine.stopCode = StopAbort;
+        listener.engine->inputClosed = 1;
+        listener.owner->endOfInput();
         return;
     }
     char* newline = strchr(buffer, '\n');

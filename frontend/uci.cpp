@@ -15,14 +15,15 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "search/gamerecord.h"
+#include "tools/bench.h"
 
 namespace {
 
 constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
-constexpr int MaxHashMb = 8192;
 constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
@@ -33,23 +34,21 @@ ProtocolHandler* createUciProtocol(Engine& engine, Application& app) { return ne
 void UciProtocol::attach() { attachListener(listener); }
 
 void UciProtocol::answer(const char* line) {
-    if (waitInfinite || waitPonder) {
+    if (state == UciState::Pondering || state == UciState::Analysing) {
         // UCI: after go infinite or go ponder the GUI gets its bestmove only
         // after it has sent stop or ponderhit, even when the search is over.
         snprintf(heldLine, sizeof heldLine, "%s", line);
-        holding = true;
+        state = UciState::AnswerHeld;
         return;
     }
-    holding = false;
+    state = UciState::Idle;
     printLine("%s", line);
 }
 
 void UciProtocol::releaseHeld() {
-    waitInfinite = false;
-    waitPonder = false;
-    if (!holding) return;
-    holding = false;
-    printLine("%s", heldLine);
+    const bool held = state == UciState::AnswerHeld;
+    state = UciState::Idle;
+    if (held) printLine("%s", heldLine);
 }
 
 int UciProtocol::handleCommand(const char* text) {
@@ -69,20 +68,20 @@ int UciProtocol::handleCommand(const char* text) {
         if (!running) position(line + 9);
     } else if (strcmp(line, "ponderhit") == 0) {
         if (running) {
-            waitPonder = false;
+            if (state == UciState::Pondering)
+                state = e.limits.timeMode == InfiniteMode ? UciState::Analysing : UciState::Thinking;
             e.pondering = 0;
             // Check the time budget at once, counted from the start of the ponder search.
             e.pollCounter = e.pollInterval;
             if (e.stopCode == StopNone) pollSearch(e);
         } else {
-            a.ponderRequested = 1;
             releaseHeld();
         }
     } else if (strcmp(line, "quit") == 0) {
         a.ponderEnabled = 0;
         a.expectedPonderMove = NoMove;
         if (running) {
-            waitInfinite = waitPonder = false;
+            state = UciState::Thinking;
             e.stopCode = StopAbort;
         } else {
             releaseHeld();
@@ -93,7 +92,7 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "ucinewgame") == 0) {
         a.expectedPonderMove = NoMove;
         if (running) {
-            waitInfinite = waitPonder = false;
+            state = UciState::Thinking;
             e.stopCode = StopAbort;
             a.newGamePending = 1;
         } else {
@@ -102,14 +101,16 @@ int UciProtocol::handleCommand(const char* text) {
         }
     } else if (strcmp(line, "stop") == 0) {
         if (running) {
-            waitInfinite = waitPonder = false;
-            ponderStopSent = e.pondering != 0;
+            state = UciState::Thinking;
             e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         } else {
             releaseHeld();
         }
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
         if (!running) runPerftCommand(e, line);
+    } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
+        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
+        if (!running) runBench(e, depth);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
@@ -126,10 +127,23 @@ int UciProtocol::handleCommand(const char* text) {
     return 1;
 }
 
+void UciProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    app->expectedPonderMove = NoMove;
+    // go infinite and go ponder wait for a stop that can no longer come: stop
+    // them now, with their answer. Other searches keep their own limits.
+    if (e.searching && (e.pondering || e.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
+                        state == UciState::Analysing))
+        handleCommand("stop");
+    else if (!e.searching)
+        releaseHeld();
+}
+
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
-    printLine("option name Hash type spin default %d min %d max %d", 32, 1, MaxHashMb);
+    printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
     printLine("option name Ponder type check default false");
     printLine("option name OwnBook type check default false");
     printLine("option name Book File type string default quorlebook-11.bin");
@@ -143,28 +157,24 @@ void UciProtocol::identify() {
     newGame(*engine);
     app->useBook = 0;
     snprintf(app->bookFile, sizeof app->bookFile, "%s", "quorlebook-11.bin");
-    app->infiniteSearch = 0;
     printLine("uciok");
 }
 
-void UciProtocol::newGameNow() {
-    newGame(*engine);
-    app->infiniteSearch = 0;
-}
+void UciProtocol::newGameNow() { newGame(*engine); }
 
-void readGoLimits(Engine& e, Application& a, const char* args) {
-    a.ponderRequested = 0;
-    e.movesToGo = 0;
+GoRequest readGoLimits(Engine& e, const char* args) {
+    GoRequest request;
+    e.limits.movesToGo = 0;
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
     while (nextWord(cursor, word, sizeof word, false)) {  // blank-separated words
         if (startsWith(word, "ponder")) {
-            a.ponderRequested = 1;
+            request.ponder = true;
             continue;
         }
         if (strcmp(word, "infinite") == 0) {
-            e.timeMode = InfiniteMode;
+            e.limits.timeMode = InfiniteMode;
             continue;
         }
         const bool keyword = strcmp(word, "wtime") == 0 || strcmp(word, "btime") == 0 || strcmp(word, "winc") == 0 ||
@@ -178,72 +188,80 @@ void readGoLimits(Engine& e, Application& a, const char* args) {
             int colour = word[0] == 'w' ? White : Black;
             if (strcmp(word + 1, "time") == 0) {
                 // A GUI may send a negative remaining time when the clock has run out.
-                e.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
-                e.timeMode = ClockMode;
+                e.limits.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
+                e.limits.timeMode = ClockMode;
             } else {
-                e.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
+                e.limits.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
             }
         } else if (strcmp(word, "movetime") == 0) {
-            e.timeMode = MoveTimeMode;
-            e.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
+            e.limits.timeMode = MoveTimeMode;
+            e.limits.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
         } else if (strcmp(word, "movestogo") == 0) {
-            e.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
-            e.timeMode = ClockMode;
+            e.limits.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
+            e.limits.timeMode = ClockMode;
         } else if (strcmp(word, "depth") == 0) {
-            e.timeMode = DepthMode;
+            e.limits.timeMode = DepthMode;
             // Depth 0 would end the search without any move to answer with.
-            e.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
+            e.limits.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
         } else {
-            e.timeMode = NodeMode;
-            e.nodeLimit = n < 1 ? 1 : u64(n);
+            e.limits.timeMode = NodeMode;
+            e.limits.nodeLimit = n < 1 ? 1 : u64(n);
         }
     }
-    a.infiniteSearch = e.timeMode == InfiniteMode;
+    request.infinite = e.limits.timeMode == InfiniteMode;
+    return request;
 }
 
 void UciProtocol::go(const char* args) {
     Engine& e = *engine;
-    Application& a = *app;
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
-    readGoLimits(e, a, args);
+    const GoRequest request = readGoLimits(e, args);
 
-    waitInfinite = a.infiniteSearch != 0;
-    waitPonder = a.ponderRequested != 0;
-    ponderStopSent = false;
-    holding = false;
-    e.pondering = a.ponderRequested && e.ponderOption ? 1 : 0;
+    state = request.ponder ? UciState::Pondering : request.infinite ? UciState::Analysing : UciState::Thinking;
+    e.pondering = request.ponder && e.ponderOption ? 1 : 0;
     // The answer must never be a move of an earlier search.
     e.bestMove = NoMove;
     e.ponderMove = NoMove;
     e.stopCode = StopNone;
-    e.searching = 1;
-    const u32 endsBefore = searchEnds;
-    rootSearch(e);
-    if (searchEnds == endsBefore) {
-        // No legal move (mate or stalemate): the search reported nothing.
-        e.searching = 0;
-        e.pondering = 0;
-        answer("bestmove 0000");
-    }
+    answerSearch(rootSearch(e));
 }
+
+namespace {
+
+inline bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The word "moves" standing alone (after a blank, before a blank or the end)
+// in text, or null.
+const char* findMovesWord(const char* text) {
+    for (const char* p = strstr(text, "moves"); p; p = strstr(p + 1, "moves")) {
+        if (p > text && isBlankChar(p[-1]) && (p[5] == '\0' || isBlankChar(p[5]))) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void UciProtocol::position(const char* args) {
     Engine& e = *engine;
-    if (startsWith(args, "startpos ")) {
-        const char* rest = args + 9;
-        if (!startsWith(rest, "moves ")) return;
+    // "moves" and the list after it are optional: GUIs send a bare
+    // "position startpos" for White's first move.
+    if (startsWith(args, "startpos") && (args[8] == '\0' || isBlankChar(args[8]))) {
+        const char* rest = args + 8;
+        while (isBlankChar(*rest)) ++rest;
+        const bool withMoves = startsWith(rest, "moves") && (rest[5] == '\0' || isBlankChar(rest[5]));
+        if (*rest != '\0' && !withMoves) return;  // neither end nor "moves": not a position command
         setStartPosition(e);
-        playMoveList(e, rest + 6);
+        if (withMoves) playMoveList(e, rest + 5);
     } else if (startsWith(args, "fen ")) {
         const char* fenText = args + 4;
-        const char* moves = strstr(fenText, "moves ");
+        const char* moves = findMovesWord(fenText);
         size_t length = moves ? size_t(moves - fenText) : strlen(fenText);
         if (length > size_t(MaxValueLength)) return;  // no FEN is that long
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
         if (!readFen(e, fen)) return;
-        if (moves) playMoveList(e, moves + 6);
+        if (moves) playMoveList(e, moves + 5);
     }
 }
 
@@ -264,8 +282,8 @@ void UciProtocol::setOption(const char* args) {
 
     if (startsWith(name, "Hash ")) {
         if ((v = valueOf(name + 5)) && !running) {
-            // The table cannot be empty: the size is at least one megabyte.
-            i32 mb = i32(clampNumber(readNumber(v), 1, 0x7FFFFFFF));
+            // Within the advertised range: 20000 would ask the system for 32 GB.
+            i32 mb = i32(clampNumber(readNumber(v), MinHashMegabytes, MaxHashMegabytes));
             e.hashSizeMb = mb;
             allocateTable(u32(mb));
         }
@@ -307,15 +325,67 @@ void UciProtocol::setOption(const char* args) {
     } else if (startsWith(name, "Clear ")) {
         if (startsWith(name + 6, "Hash") && !running) clearTable();
     } else if (startsWith(name, "MultiPV ")) {
-        if ((v = valueOf(name + 8)) && !running) e.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
+        if ((v = valueOf(name + 8)) && !running) e.limits.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
     } else if (startsWith(name, "UCI_Elo ")) {
         if ((v = valueOf(name + 8))) {
             // Read as an unsigned number: a negative value lies far above the range.
             i64 elo = readNumber(v);
-            int clamped = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : int(elo);
-            setStrengthElo(clamped);
+            requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
+            e.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
+        }
+    } else if (startsWith(name, "UCI_LimitStrength ")) {
+        if ((v = valueOf(name + 18))) {
+            limitStrength = startsWith(v, "true");
+            e.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;
     }
+}
+
+void UciProtocol::answerSearch(const SearchResult& result) {
+    Engine& e = *engine;
+    Application& a = *app;
+    const int stopCode = result.stopCode;
+    if (result.noLegalMove) {
+        // Mate or stalemate: there is no move to answer with.
+        e.pondering = 0;
+        answer("bestmove 0000");
+        return;
+    }
+    const Move best = result.best;
+    const Move ponder = result.ponder;
+    char bestText[8], ponderText[8], line[40];
+    bestMoveText(e, best, bestText);
+    snprintf(line, sizeof line, "bestmove %s", bestText);
+
+    if (stopCode == StopAbort && a.newGamePending) {
+        // ucinewgame arrived during the search: the GUI still gets its one
+        // answer to the go, then the new game is set up.
+        answer(line);
+        a.newGamePending = 0;
+        newGame(e);
+        a.movesLeft = a.movesPerControl = 40;
+        e.limits.movesToGo = 40;
+        return;
+    }
+    // The limits are still those of the go this answers.
+    if (stopCode == StopAbort && e.limits.timeMode == InfiniteMode) {
+        answer(line);
+        return;
+    }
+    if (stopCode == StopWhilePondering) {
+        answer(line);
+        return;
+    }
+    if (a.ponderEnabled) {
+        a.expectedPonderMove = ponder;
+        if (ponder != NoMove) {
+            bestMoveText(e, ponder, ponderText);
+            snprintf(line, sizeof line, "bestmove %s ponder %s", bestText, ponderText);
+        }
+    } else {
+        a.expectedPonderMove = NoMove;
+    }
+    answer(line);
 }

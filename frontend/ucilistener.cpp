@@ -7,6 +7,7 @@
 #include "frontend/output.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
+#include "search/gamerecord.h"
 #include "search/reset.h"
 
 namespace {
@@ -28,7 +29,9 @@ void scoreText(int score, const char*& kind, int& value) {
 const char* boundText(int bound) { return bound == UpperBound ? "upperbound " : bound == LowerBound ? "lowerbound " : ""; }
 
 // Milliseconds and nodes per second; a search reporting at elapsed time 0 is
-// shown as 16 ms, the resolution of the clock this output was made for.
+// shown as 16 ms, the resolution of the clock this output was made for. The
+// rate stays in double precision (the tools' scaledRate rounds through a
+// float, which would change figures above 16,777,216 per second).
 void timeAndRate(double elapsedMicros, u64 nodes, int& millis, int& nps) {
     if (elapsedMicros == 0) elapsedMicros = 16000;
     double ms = elapsedMicros * 0.001;
@@ -45,7 +48,7 @@ void printInfo(const Engine& engine, const char* prefix, int depth, const PvLine
     int millis, nps;
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
-    pvToText(engine, pv, text);
+    pvToText(pv, castleTextOf(engine), text);
     printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d pv %s", prefix, depth, selDepth,
               kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, text);
 }
@@ -54,7 +57,7 @@ void printInfo(const Engine& engine, const char* prefix, int depth, const PvLine
 
 void bestMoveText(const Engine& engine, Move m, char* out) {
     if (m == NoMove) snprintf(out, 6, "0000");
-    else moveToCoordinate(engine, m, out);
+    else moveToCoordinate(m, castleTextOf(engine), out);
 }
 
 void UciListener::onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) {
@@ -74,68 +77,8 @@ void UciListener::onDepth(int depth) { printLine("info depth %d", depth); }
 
 void UciListener::onCurrentMove(Move move, int number) {
     char text[8];
-    moveToCoordinate(*engine, move, text);
+    moveToCoordinate(move, castleTextOf(*engine), text);
     printLine("info currmove %s currmovenumber %d", text, number);
 }
 
 void UciListener::onInputAvailable() { readPendingInput(*this); }
-
-void UciListener::onSearchEnd(int stopCode) {
-    Engine& e = *engine;
-    Application& a = *app;
-    UciProtocol& uci = *static_cast<UciProtocol*>(owner);
-    ++uci.searchEnds;
-
-    // After an abort, or a stop while pondering, the Engine's bestMove is not
-    // this search's result (the search ended without playing it, or took the
-    // pondered move back): answer with the best line found so far.
-    Move best = e.bestMove;
-    Move ponder = e.ponderMove;
-    if (stopCode == StopAbort || (stopCode == StopWhilePondering && uci.ponderStopSent)) {
-        const PvLine& line = e.pvRecords[0].line;
-        best = line.length > 0 ? line.pairs[0].move : NoMove;
-        ponder = line.length > 1 ? line.pairs[1].move : NoMove;
-    }
-    if (best == NoMove && e.pickers[0].count > 0 && stopCode != StopAbort) {
-        // Stopped before the first root move was searched to its end (a tiny
-        // node or time budget): the first of the pre-ordered root moves is
-        // still a legal answer, where the null move would lose the game.
-        best = e.pickers[0].list[0].move;
-        ponder = NoMove;
-    }
-    char bestText[8], ponderText[8], answer[40];
-    bestMoveText(e, best, bestText);
-    snprintf(answer, sizeof answer, "bestmove %s", bestText);
-
-    if (stopCode == StopAbort && a.newGamePending) {
-        // ucinewgame arrived during the search: the GUI still gets its one
-        // answer to the go, then the new game is set up.
-        uci.answer(answer);
-        a.newGamePending = 0;
-        newGame(e);
-        a.infiniteSearch = 0;
-        a.movesLeft = a.movesPerControl = 40;
-        e.movesToGo = 40;
-        return;
-    }
-    if (stopCode == StopAbort && a.infiniteSearch) {
-        a.infiniteSearch = 0;
-        uci.answer(answer);
-        return;
-    }
-    if (stopCode == StopWhilePondering) {
-        if (!a.ponderEnabled) a.ponderRequested = 0;
-        uci.answer(answer);
-        return;
-    }
-    if (a.ponderEnabled) {
-        a.expectedPonderMove = ponder;
-        if (ponder != NoMove) {
-            bestMoveText(e, ponder, ponderText);
-            snprintf(answer, sizeof answer, "bestmove %s ponder %s", bestText, ponderText);
-        }
-    } else {
-        a.expectedPonderMove = NoMove;
-    }
-    uci.answer(answer);
-}

@@ -4,9 +4,12 @@
 
 struct PvLine;
 
-class UciListener : public SearchListener {
+struct SearchResult;
+
+// Reports the search's lines as "info" lines; reads the input when the
+// search polls it.
+class UciListener : public ProtocolListener {
 public:
-    void onSearchEnd(int stopCode) override;
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
@@ -16,28 +19,41 @@ public:
     void onCurrentMove(Move move, int number) override;
 };
 
+// Where the exchange with the GUI stands.
+//   Idle       no search, no answer owed
+//   Thinking   a search with its own limits; its answer is printed at once
+//   Pondering  go ponder not yet released by ponderhit or stop
+//   Analysing  go infinite not yet released by stop (ponderhit after go
+//              ponder infinite leads here)
+//   AnswerHeld the search is over; its answer waits for stop or ponderhit
+enum class UciState { Idle, Thinking, Pondering, Analysing, AnswerHeld };
+
 class UciProtocol : public ProtocolHandler {
 public:
     UciProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
     void attach() override;
     int handleCommand(const char* line) override;
+    void endOfInput() override;
 
     UciListener listener;
 
     // Every go is answered by exactly one bestmove line; after go infinite or
     // go ponder only once the GUI has sent stop or ponderhit, whatever way
-    // the search itself ended. Until then the answer is held here.
-    bool waitInfinite = false;     // go infinite not yet released by stop
-    bool waitPonder = false;       // go ponder not yet released by ponderhit or stop
-    bool ponderStopSent = false;   // stop arrived while the search was pondering
-    bool holding = false;
+    // the search itself ended. Until then the answer is held in heldLine.
+    UciState state = UciState::Idle;
     char heldLine[64] = {};
-    u32 searchEnds = 0;            // onSearchEnd calls, to notice a search that reported nothing
+
+    // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are
+    // kept so that the GUI may send them in either order.
+    bool limitStrength = false;
+    i32 requestedElo = 2600;       // already clamped to 1000..2600
 
     // Prints the held answer, if any.
     void releaseHeld();
     // Prints a bestmove line now, or keeps it until the GUI releases the search.
     void answer(const char* line);
+    // The one place that turns a finished search into the answer to its go.
+    void answerSearch(const SearchResult& result);
 
 private:
     void go(const char* args);
@@ -50,7 +66,12 @@ private:
 // Coordinate text of a move for a bestmove line; "0000" for no move.
 void bestMoveText(const Engine& engine, Move m, char* out);
 
-// The limits of a go command (the text after "go "): the Engine's limits and
-// the Application's ponderRequested and infiniteSearch. Limits the command
-// does not name keep their values, except movesToGo, which becomes 0.
-void readGoLimits(Engine& engine, Application& app, const char* args);
+// What a go asks for beyond the Engine's limits.
+struct GoRequest {
+    bool ponder = false;    // go ponder
+    bool infinite = false;  // the limits are infinite (named now or kept from an earlier go)
+};
+
+// The limits of a go command (the text after "go "). Limits the command does
+// not name keep their values, except movesToGo, which becomes 0.
+GoRequest readGoLimits(Engine& engine, const char* args);

@@ -11,7 +11,7 @@
 //    is taken back whenever that search ends without becoming the real one;
 //  - a search never starts another one from inside itself: follow-up searches
 //    (the reply after a ponder miss, the ponder search after a move) are
-//    queued in `next` and started by runSearchLoop once the ending search has
+//    queued (`searchQueued`) and started by runSearchLoop once the ending search has
 //    returned, so the stack depth stays the same over a whole game.
 #include "frontend/xboard.h"
 
@@ -30,8 +30,9 @@
 #include "search/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/strength.h"
+#include "eval/strength.h"
 #include "search/timecontrol.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return
 
 void XboardProtocol::attach() { attachListener(listener); }
 
-bool XboardProtocol::searchRunning() const { return running != XboardSearch::None && engine->searching != 0; }
+bool XboardProtocol::searchRunning() const { return state != XboardState::Idle && engine->searching != 0; }
 
 int XboardProtocol::handleCommand(const char* line) {
     // `line` is usually the Application's input buffer, which the input poll
@@ -68,7 +69,7 @@ int XboardProtocol::handleCommand(const char* line) {
     // (and none keeps a 4 KB copy on a stack that a whole game runs on).
     Engine& e = *engine;
 
-    if (strlen(line) >= 4 && looksLikeMove(line)) {
+    if ((strlen(line) >= 4 && looksLikeMove(line)) || startsWith(line, "O-O")) {
         handleMove(line);
     } else if (startsWith(line, "time ")) {
         engineClockMs = float(clampNumber(numberAfterBlank(line), 0, MaxU32 / 10) * 10);
@@ -98,7 +99,7 @@ int XboardProtocol::handleCommand(const char* line) {
         else handleUndo(2);
     } else if (is(line, "force")) {
         forceMode = 1;
-        if (searchRunning() && running != XboardSearch::Analyse) {
+        if (searchRunning() && !analysisSearch()) {
             // No move may follow force: abort silently (a ponder search's hint
             // move is taken back at its end).
             e.stopCode = StopAbort;
@@ -113,13 +114,13 @@ int XboardProtocol::handleCommand(const char* line) {
         handleAnalyze();
     } else if (is(line, "setboard")) {
     } else if (is(line, "?")) {
-        if (searchRunning() && running != XboardSearch::Analyse) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        if (searchRunning() && !analysisSearch()) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
     } else if (is(line, "#")) {
     } else if (is(line, "new")) {
         handleNew();
     } else if (is(line, "computer")) {
     } else if (is(line, "easy")) {
-        if (searchRunning() && running != XboardSearch::Analyse) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        if (searchRunning() && !analysisSearch()) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         app->ponderEnabled = 0;
         app->expectedPonderMove = NoMove;
     } else if (is(line, "hard")) {
@@ -135,20 +136,30 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
-        e.timeMode = MoveTimeMode;
-        e.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
+        e.limits.timeMode = MoveTimeMode;
+        e.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
     } else if (startsWith(line, "sd ")) {
-        e.timeMode = DepthMode;
-        e.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
+        e.limits.timeMode = DepthMode;
+        e.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
     } else if (startsWith(line, "level ")) {
         handleLevel(line + 6);
+    } else if (startsWith(line, "variant ")) {
+        // Only the variants the feature line names; the rules stay until the
+        // next "new" or "variant normal". The board is untouched, so this
+        // takes effect at once even under a search.
+        const char* cursor = line + 8;
+        char name[16];
+        if (nextWord(cursor, name, sizeof name, true)) {
+            if (is(name, "fischerandom")) setChess960(true);
+            else if (is(name, "normal")) setChess960(false);
+        }
     } else if (startsWith(line, "setboard ")) {
         if (searchRunning()) {
             deferAndAbort(line);
         } else {
             readFen(e, strchr(line, ' ') + 1);
             forgetPonderExpectation();
-            if (analysing) startSearch(XboardSearch::Analyse);
+            if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
         }
     } else if (startsWith(line, "printBoard")) {
         printBoard(e.position);
@@ -162,20 +173,33 @@ int XboardProtocol::handleCommand(const char* line) {
         // The diagnostics walk the Engine's board: never under a search.
         if (!searchRunning()) runPerftCommand(e, line);
     }
-    // Anything else (result lines with a score, hint, variant, draw, name,
+    // Anything else (result lines with a score, hint, draw, name,
     // rejected, usermove, ...) is ignored.
     return app->quit ? 0 : 1;
+}
+
+void XboardProtocol::endOfInput() {
+    Engine& e = *engine;
+    app->ponderEnabled = 0;
+    // A search for the engine's own move finishes under its limits and plays
+    // its move; pondering and analysis would only end on a command, and give
+    // no move: they end at once, as after quit.
+    if (searchRunning() && (state != XboardState::Thinking || e.pondering)) {
+        e.stopCode = StopAbort;
+        silentEnd = true;
+    }
 }
 
 void XboardProtocol::startUp() {
     Engine& e = *engine;
     initialise(e, app->hashSizeMb);
     newGame(e);
+    setChess960(false);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
     // strongest level.
-    if (app->useStrength) setStrengthElo(app->strengthElo);
+    if (app->useStrength) e.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
@@ -186,32 +210,36 @@ void XboardProtocol::startUp() {
 
 void XboardProtocol::resetGameState() {
     Engine& e = *engine;
-    app->infiniteSearch = 0;
     app->movesLeft = 40;
     app->movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
-    e.movesToGo = 40;
+    e.limits.movesToGo = 40;
     engineClockSet = false;
     opponentClockSet = false;
-    pendingMoveSet = false;
-    analysing = false;
-    timeModeBeforeAnalysis = e.timeMode;
-    hintOnBoard = false;
+    state = XboardState::Idle;
+    timeModeBeforeAnalysis = e.limits.timeMode;
     deferredCount = 0;
     forgetPonderExpectation();
 }
 
+void XboardProtocol::setChess960(bool on) {
+    // xboard's Chess960 convention: castling is O-O / O-O-O both ways; a king
+    // text naming its own castling rook is read as castling too, and a king
+    // step is never rewritten into castling.
+    engine->chess960 = on ? 1 : 0;
+    engine->castleAsText = on ? 1 : 0;
+}
+
 void XboardProtocol::forgetPonderExpectation() {
-    app->ponderRequested = 0;
     app->expectedPonderMove = NoMove;
 }
 
 void XboardProtocol::applyClocks() {
     Engine& e = *engine;
     int side = e.position.sideToMove;
-    if (engineClockSet) e.clockTime[side] = engineClockMs;
-    if (opponentClockSet) e.clockTime[side ^ 1] = opponentClockMs;
+    if (engineClockSet) e.limits.clockTime[side] = engineClockMs;
+    if (opponentClockSet) e.limits.clockTime[side ^ 1] = opponentClockMs;
 }
 
 void XboardProtocol::deferAndAbort(const char* line) {
@@ -220,8 +248,9 @@ void XboardProtocol::deferAndAbort(const char* line) {
     silentEnd = true;
 }
 
-void XboardProtocol::startSearch(XboardSearch kind) {
-    next = kind;
+void XboardProtocol::startSearch(XboardState next) {
+    state = next;
+    searchQueued = true;
     if (!inSearchLoop) runSearchLoop();
 }
 
@@ -229,30 +258,26 @@ void XboardProtocol::runSearchLoop() {
     Engine& e = *engine;
     inSearchLoop = true;
     while (!app->quit) {
-        if (next != XboardSearch::None) {
-            XboardSearch kind = next;
-            next = XboardSearch::None;
-            if (kind == XboardSearch::Analyse) {
-                app->infiniteSearch = 1;
-                e.timeMode = InfiniteMode;
+        if (searchQueued) {
+            searchQueued = false;
+            if (state == XboardState::Analysing) {
+                e.limits.timeMode = InfiniteMode;
                 e.pondering = 0;
             } else {
                 applyClocks();
             }
-            running = kind;
-            endReported = false;
             silentEnd = false;
-            searchStartKey = e.position.hashKey;
-            e.searching = 1;
-            rootSearch(e);
-            // rootSearch leaves `searching` set when the root had no legal move.
-            e.searching = 0;
-            if (!endReported && running == XboardSearch::Ponder) takeBackHintMove();
-            running = XboardSearch::None;
-            if (kind == XboardSearch::Analyse && !analysing) e.timeMode = timeModeBeforeAnalysis;
+            const SearchResult result = rootSearch(e);
+            if (!result.noLegalMove) searchEnded(result);
+            if (result.noLegalMove && ponderSearch()) takeBackHintMove();
+            if (!searchQueued) {
+                // Nothing follows: the state falls back to the mode it stands for.
+                if (state == XboardState::LeavingAnalysis) e.limits.timeMode = timeModeBeforeAnalysis;
+                if (state != XboardState::Analysing) state = XboardState::Idle;
+            }
         }
         if (deferredCount == 0) {
-            if (next == XboardSearch::None) break;
+            if (!searchQueued) break;
             continue;
         }
         // Commands that waited for the search, oldest first. Inside the loop
@@ -262,14 +287,15 @@ void XboardProtocol::runSearchLoop() {
         if (deferredCount > 0) --deferredCount;
         if (result == 0) app->quit = true;
     }
-    next = XboardSearch::None;
+    searchQueued = false;
     inSearchLoop = false;
 }
 
 void XboardProtocol::takeBackHintMove() {
     Engine& e = *engine;
-    if (hintOnBoard && e.gameMoveCount > 0) takeBackGameMove(e);
-    hintOnBoard = false;
+    if (!ponderSearch()) return;
+    if (e.gameMoveCount > 0) takeBackGameMove(e);
+    state = XboardState::Idle;
     e.pondering = 0;
 }
 
@@ -278,10 +304,10 @@ void XboardProtocol::handleGo() {
     if (searchRunning()) {
         // Already thinking or analysing: nothing to do. A ponder search is
         // given up for a search on the real position.
-        if (running == XboardSearch::Ponder) deferAndAbort("go");
+        if (ponderSearch()) deferAndAbort("go");
         return;
     }
-    if (analysing) leaveAnalysis();
+    if (state == XboardState::Analysing) leaveAnalysis();
     if (!firstGoDone) {
         firstGoDone = 1;
         if (app->movesLeft != 0) {
@@ -290,20 +316,21 @@ void XboardProtocol::handleGo() {
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
             app->movesLeft = left;
-            e.movesToGo = left;
+            e.limits.movesToGo = left;
         }
     }
     forceMode = 0;
     e.pondering = 0;
-    startSearch(XboardSearch::Think);
+    startSearch(XboardState::Thinking);
 }
 
 void XboardProtocol::handleMove(const char* line) {
     Engine& e = *engine;
     if (strlen(line) > MaxMoveTextLength) return;
-    const bool ponderExpected = app->ponderEnabled && app->ponderRequested && app->expectedPonderMove != NoMove;
+    // Only a ponder search waits for the opponent's move.
+    const bool ponderExpected = app->ponderEnabled && ponderSearch() && app->expectedPonderMove != NoMove;
 
-    if (searchRunning() && !(running == XboardSearch::Ponder && ponderExpected)) {
+    if (searchRunning() && !ponderExpected) {
         // A move while the engine thinks on its own move or analyses: stop
         // that search without a move and play this one once it has unwound.
         deferAndAbort(line);
@@ -311,51 +338,38 @@ void XboardProtocol::handleMove(const char* line) {
     }
     ++moveCount;
 
-    if (ponderExpected && !forceMode && !analysing) {
+    if (ponderExpected && !forceMode) {
+        // The ponder search is running (it alone expects a move).
         char expected[8];
-        moveToCoordinate(e, app->expectedPonderMove, expected);
-        const bool hit = strncmp(line, expected, 4) == 0;
-        if (hit) {
-            if (searchRunning()) {
-                // The ponder search goes on as the real search; its hint move
-                // is now the game move.
-                app->ponderRequested = 0;
-                e.pondering = 0;
-                running = XboardSearch::Think;
-                hintOnBoard = false;
-                e.movesToGo = app->movesLeft;
-                e.pollCounter = e.pollInterval;
-                if (e.stopCode == StopNone) pollSearch(e);
-            } else if (playMoveText(e, line)) {
-                app->ponderRequested = 1;
-                e.pondering = 0;
-                e.movesToGo = app->movesLeft;
-                startSearch(XboardSearch::Think);
-            }
+        moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
+        // Squares only, as the promotion letter is not compared; "O-O" and
+        // "O-O-O" differ within the first four characters (the terminator
+        // included).
+        if (strncmp(line, expected, 4) == 0) {
+            // The ponder search goes on as the real search; its hint move is
+            // now the game move.
+            e.pondering = 0;
+            state = XboardState::Thinking;
+            e.limits.movesToGo = app->movesLeft;
+            e.pollCounter = e.pollInterval;
+            if (e.stopCode == StopNone) pollSearch(e);
         } else {
-            if (searchRunning()) {
-                snprintf(pendingMove, sizeof pendingMove, "%s", line);
-                pendingMoveSet = true;
-                e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
-            } else if (playMoveText(e, line)) {
-                app->ponderRequested = 0;
-                e.pondering = 0;
-                e.movesToGo = app->movesLeft;
-                startSearch(XboardSearch::Think);
-            }
+            snprintf(pendingMove, sizeof pendingMove, "%s", line);
+            state = XboardState::PonderMissed;
+            e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         }
         return;
     }
 
     if (!playMoveText(e, line)) return;
-    if (analysing) {
-        startSearch(XboardSearch::Analyse);
+    if (state == XboardState::Analysing) {
+        startSearch(XboardState::Analysing);
         return;
     }
     if (countLegalMoves(e.position) == 0 || forceMode) return;
     e.pondering = 0;
-    e.movesToGo = app->movesLeft;
-    startSearch(XboardSearch::Think);
+    e.limits.movesToGo = app->movesLeft;
+    startSearch(XboardState::Thinking);
 }
 
 void XboardProtocol::handleLevel(const char* args) {
@@ -383,24 +397,26 @@ void XboardProtocol::handleLevel(const char* args) {
 
     app->movesLeft = moves;
     app->movesPerControl = moves;
-    e.movesToGo = moves;
-    e.clockTime[e.position.sideToMove] = baseMs;
+    e.limits.movesToGo = moves;
+    e.limits.clockTime[e.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
     engineClockMs = opponentClockMs = baseMs;
     engineClockSet = opponentClockSet = true;
-    e.timeMode = ClockMode;
-    e.increment[Black] = e.increment[White] = i32(increment * 1000);
+    e.limits.timeMode = ClockMode;
+    e.limits.increment[Black] = e.limits.increment[White] = i32(increment * 1000);
 }
 
 void XboardProtocol::handleUndo(int count) {
     Engine& e = *engine;
     for (int i = 0; i < count && e.gameMoveCount > 0; ++i) takeBackGameMove(e);
     forgetPonderExpectation();
-    if (analysing) startSearch(XboardSearch::Analyse);
+    if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
 }
 
 void XboardProtocol::handleNew() {
     Engine& e = *engine;
+    // A GUI names the variant after "new"; without it the game is standard chess.
+    setChess960(false);
     app->ponderEnabled = 0;
     e.ponderOption = 0;
     e.pondering = 0;
@@ -411,7 +427,7 @@ void XboardProtocol::handleNew() {
         app->newGamePending = 1;
         deferredCount = 0;
         silentEnd = false;
-        analysing = false;
+        if (state == XboardState::Analysing) state = XboardState::LeavingAnalysis;
     } else {
         newGame(e);
         resetGameState();
@@ -422,24 +438,91 @@ void XboardProtocol::handleNew() {
 void XboardProtocol::handleAnalyze() {
     Engine& e = *engine;
     if (searchRunning()) {
-        if (running != XboardSearch::Analyse) deferAndAbort("analyze");
+        if (!analysisSearch()) deferAndAbort("analyze");
         return;
     }
-    if (!analysing) timeModeBeforeAnalysis = e.timeMode;
-    analysing = true;
+    if (state != XboardState::Analysing) timeModeBeforeAnalysis = e.limits.timeMode;
     forgetPonderExpectation();
-    app->infiniteSearch = 1;
-    e.timeMode = InfiniteMode;
+    e.limits.timeMode = InfiniteMode;
     e.pondering = 0;
-    startSearch(XboardSearch::Analyse);
+    startSearch(XboardState::Analysing);
 }
 
 void XboardProtocol::leaveAnalysis() {
-    if (!analysing) return;
-    analysing = false;
+    if (state != XboardState::Analysing) return;
     // A running analysis restores the limits once it has unwound.
-    if (!searchRunning()) {
-        app->infiniteSearch = 0;
-        engine->timeMode = timeModeBeforeAnalysis;
+    if (searchRunning()) {
+        state = XboardState::LeavingAnalysis;
+    } else {
+        state = XboardState::Idle;
+        engine->limits.timeMode = timeModeBeforeAnalysis;
+    }
+}
+
+void XboardProtocol::searchEnded(const SearchResult& result) {
+    XboardProtocol& xb = *this;
+    Engine& e = *engine;
+    Application& a = *app;
+    const int stopCode = result.stopCode;
+
+    if (xb.silentEnd) {
+        // The interpreter stopped this search to apply a command first.
+        xb.takeBackHintMove();
+        return;
+    }
+
+    if (stopCode == StopAbort) {
+        if (a.newGamePending) {
+            a.newGamePending = 0;
+            newGame(e);
+            xb.resetGameState();
+            return;
+        }
+        // An aborted search ends quietly: its best move was not played, and
+        // a ponder search's hint move must leave the board.
+        xb.takeBackHintMove();
+        return;
+    }
+
+    // An analysis only shows its lines; it never moves.
+    if (xb.analysisSearch()) return;
+
+    if (stopCode == StopWhilePondering) {
+        // The search has taken the hint move back.
+        const bool missed = xb.state == XboardState::PonderMissed;
+        xb.state = XboardState::Idle;
+        // The opponent played another move than the expected one: answer it.
+        if (a.ponderEnabled && missed && playMoveText(e, xb.pendingMove)) {
+            e.pondering = 0;
+            e.limits.movesToGo = a.movesLeft;
+            xb.startSearch(XboardState::Thinking);
+        }
+        return;
+    }
+
+    if (e.suiteMode) return;
+    // A search that played nothing has nothing to announce.
+    if (!result.played) return;
+
+    char text[8];
+    moveToCoordinate(result.best, castleTextOf(e), text);
+    a.expectedPonderMove = a.ponderEnabled ? result.ponder : NoMove;
+    // Every move played counts toward the time control: book moves and
+    // searches that ended on their own included.
+    if (a.movesPerControl != 0) {
+        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
+    }
+    printLine("move %s", text);
+
+    if (!a.ponderEnabled) return;
+    if (a.expectedPonderMove == NoMove) return;
+    char hint[8];
+    moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
+    printLine("Hint: %s", hint);
+    if (!e.ponderOption) return;
+    if (playMoveText(e, hint)) {
+        e.pondering = 1;
+        e.limits.movesToGo = a.movesLeft;
+        xb.startSearch(XboardState::Pondering);
     }
 }

@@ -8,9 +8,12 @@ struct PvLine;
 
 ProtocolHandler* createXboardProtocol(Engine& engine, Application& app);
 
-class XboardListener : public SearchListener {
+struct SearchResult;
+
+// Shows the search's lines as thinking output; reads the input when the
+// search polls it.
+class XboardListener : public ProtocolListener {
 public:
-    void onSearchEnd(int stopCode) override;
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
@@ -20,15 +23,25 @@ private:
     void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);
 };
 
-// What a search run by the interpreter is for. The hint move of a ponder
-// search stands on the Engine's board while it runs.
-enum class XboardSearch { None, Think, Ponder, Analyse };
+// Where the exchange with xboard stands.
+//   Idle             no search for the game, no analysis
+//   Thinking         a search for the engine's own move, queued or running
+//   Pondering        a ponder search, queued or running; its hint move stands
+//                    on the board and in the game record
+//   PonderMissed     the opponent played another move than the hint: the
+//                    ponder search is being stopped, and that move, held in
+//                    pendingMove, is answered once the search has unwound
+//   Analysing        analysis mode: a search follows the GUI's moves until exit
+//   LeavingAnalysis  analysis mode has ended while its search still unwinds;
+//                    the limits from before it are restored at its end
+enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, LeavingAnalysis };
 
 class XboardProtocol : public ProtocolHandler {
 public:
     XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
     void attach() override;
     int handleCommand(const char* line) override;
+    void endOfInput() override;
 
     XboardListener listener;
 
@@ -48,17 +61,12 @@ public:
     bool engineClockSet = false;
     bool opponentClockSet = false;
 
-    bool pendingMoveSet = false;   // pendingMove holds a move not yet played
-    bool hintOnBoard = false;      // the ponder search's hint move is on the board and in the game record
-    bool analysing = false;        // analysis mode: follow the GUI's moves until exit
+    XboardState state = XboardState::Idle;
     i32 timeModeBeforeAnalysis = 0;
 
-    XboardSearch running = XboardSearch::None;  // the search now on the stack
-    XboardSearch next = XboardSearch::None;     // the search to start once the running one has returned
+    bool searchQueued = false;     // the search the state names starts once the running one has returned
     bool inSearchLoop = false;
-    bool endReported = false;      // onSearchEnd was called for the running search
     bool silentEnd = false;        // the running search was aborted to apply a command; its end prints nothing
-    u64 searchStartKey = 0;
 
     // Commands that change the position while a search runs wait here until
     // the search has unwound; a GUI sends at most one at a time.
@@ -66,13 +74,16 @@ public:
     char deferred[DeferredCapacity][InputBufferSize] = {};
     int deferredCount = 0;
 
-    // Called by the listener (and the interpreter): run this search after the
-    // current one has returned, or at once when none runs.
-    void startSearch(XboardSearch kind);
+    // Enter this state and run its search after the current one has
+    // returned, or at once when none runs.
+    void startSearch(XboardState next);
     // The running ponder search left its hint move on the board; take it back.
     void takeBackHintMove();
     // New game in the interpreter's terms (after the Engine's own newGame).
     void resetGameState();
+    // The one place that acts on a finished search: announces and plays
+    // the move, or starts the follow-up search.
+    void searchEnded(const SearchResult& result);
 
 private:
     void runSearchLoop();
@@ -87,5 +98,8 @@ private:
     void handleAnalyze();
     void leaveAnalysis();
     void forgetPonderExpectation();
+    void setChess960(bool on);
     bool searchRunning() const;
+    bool ponderSearch() const { return state == XboardState::Pondering || state == XboardState::PonderMissed; }
+    bool analysisSearch() const { return state == XboardState::Analysing || state == XboardState::LeavingAnalysis; }
 };

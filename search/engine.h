@@ -1,12 +1,13 @@
 // The one Engine: the Position, the game record, the search state and its
-// per-ply arrays, the limits, and the perft state. Created once on the heap;
+// per-ply arrays, and the limits. Created once on the heap;
 // nothing in it is allocated during a search.
 #pragma once
 #include "board/position.h"
-#include "frontend/listener.h"
+#include "eval/strength.h"
+#include "search/listener.h"
 #include "search/movepicker.h"
 #include "search/pvline.h"
-#include "tools/perftstate.h"
+#include "search/searchlimits.h"
 
 struct GameMove {
     Move move;
@@ -19,6 +20,7 @@ struct Engine {
 
     // Game record.
     i32 chess960 = 0;          // castling written and read as king takes own rook
+    i32 castleAsText = 0;      // castling written as O-O / O-O-O (xboard's Chess960)
     i32 bookPly = 0;
     GameMove gameMoves[GameRecordCapacity] = {};
     i32 gameMoveCount = 0;
@@ -39,7 +41,6 @@ struct Engine {
     i32 stopCode = 0;          // StopCode
     i32 pondering = 0;
     i32 ponderOption = 0;
-    i32 multiPv = 1;
     Move bestMove = 0;
     Move ponderMove = 0;
 
@@ -51,20 +52,17 @@ struct Engine {
     u64 nodes = 0;
     i32 selDepth = 0;
 
-    // Limits (time manager).
-    i32 timeMode = MoveTimeMode;
-    u32 moveTime = 5000000;    // microseconds
-    u64 nodeLimit = 2000000;
-    i32 depthLimit = 0;        // plies, TimeMode 0
-    i32 maxDepth = 127;        // plies, every other mode
-    i32 movesToGo = 40;
-    float clockTime[ColourCount] = {0, 0};  // milliseconds
-    i32 increment[ColourCount] = {0, 0};    // milliseconds
+    // Limits, and the time manager's budget and poll interval.
+    SearchLimits limits;
     u32 timeLimit = 0;         // microseconds
     u32 pollInterval = 30000;
     u32 pollCounter = 0;
+    // Standard input has ended: the poll no longer looks at it (it would be
+    // "readable" at every check).
+    i32 inputClosed = 0;
 
     i32 hashSizeMb = 32;
+    Strength strength;  // UCI_Elo / StrengthELO
 
     // Opening book.
     i32 bookUsable = 1;
@@ -72,6 +70,4 @@ struct Engine {
 
     NullListener nullListener;
     SearchListener* listener = &nullListener;
-
-    PerftState perft = {};
 };

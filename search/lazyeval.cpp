@@ -3,14 +3,12 @@
 #include "eval/evaluate.h"
 #include "search/engine.h"
 #include "search/search.h"
+#include "search/searchconstants.h"
 
-namespace {
-constexpr int LazyMargin = 324;  // centipawns; one minor piece less a pawn's worth of slack
-}
 
 int lazyEvaluate(Engine& engine, int alpha, int beta) {
     const Position& pos = engine.position;
     const int balance = pos.material[pos.sideToMove] - pos.material[pos.opponent];
     if (balance + LazyMargin < alpha || balance - LazyMargin > beta) return balance;
-    return evaluate(pos);
+    return evaluate(pos, engine.strength);
 }

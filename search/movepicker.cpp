@@ -25,17 +25,8 @@ enum PickerStep : i32 {
     StepEvasions = 11,
 };
 
-constexpr i32 CaptureBaseScore = 50000;
 constexpr i32 QuietBaseScore = 4000;
 constexpr u32 LastListIndex = MoveListCapacity - 1;
-
-// Captures and queen promotions: most valuable victim first, cheapest
-// attacker first among equal victims, promotions by the piece they make.
-inline i32 captureScore(Move m) {
-    i32 score = CaptureBaseScore + 16 * MaterialValue[moveCaptured(m)] - MaterialValue[movePiece(m)];
-    if (movePromotion(m) != Empty) score += 16 * MaterialValue[movePromotion(m)];
-    return score;
-}
 
 inline bool isCaptureOrQueening(Move m) { return moveCaptured(m) != Empty || movePromotion(m) == Queen; }
 

@@ -1,6 +1,7 @@
 // Staged move picker, killer and history tables.
 #pragma once
 #include "board/move.h"
+#include "board/position.h"
 
 struct Engine;
 
@@ -19,6 +20,15 @@ struct MovePicker {
 constexpr i32 HashMoveScore = 100000;
 constexpr i32 Killer1Score = 45010;
 constexpr i32 Killer2Score = 45000;
+constexpr i32 CaptureBaseScore = 50000;
+
+// Captures and promotions: most valuable victim first, cheapest attacker
+// first among equal victims, promotions by the piece they make.
+inline i32 captureScore(Move m) {
+    i32 score = CaptureBaseScore + 16 * MaterialValue[moveCaptured(m)] - MaterialValue[movePiece(m)];
+    if (movePromotion(m) != Empty) score += 16 * MaterialValue[movePromotion(m)];
+    return score;
+}
 
 void startPicker(Engine& engine, int ply, Move hashMove, bool inCheck);
 // Next move of the ply's picker; false when exhausted.

@@ -3,6 +3,7 @@
 // that of its first pair.
 #pragma once
 #include "board/move.h"
+#include "board/movetext.h"
 
 constexpr int PvCapacity = 128;
 constexpr int PvMaxLength = 127;
@@ -25,3 +26,7 @@ struct PvRecord {
 };
 
 constexpr int MaxMultiPv = 32;
+
+// The line's moves in coordinate notation separated by blanks; out: at least
+// PvCapacity * 6 chars.
+void pvToText(const PvLine& line, CastleText castling, char* out);

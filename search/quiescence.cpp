@@ -19,18 +19,15 @@ namespace {
 
 // Captures not losing material by the victim/mover comparison come first, by
 // victim then by cheapest mover; everything else waits for an exchange test.
-constexpr i32 WinningCaptureBase = 50000;
 constexpr i32 DoubtfulScore = 2000;
 constexpr i32 NeverSearched = -1;
 
-i32 captureScore(Move m) {
+i32 quiescenceScore(Move m) {
     int promotion = movePromotion(m);
     int captured = moveCaptured(m);
     if (captured == Empty && promotion != Empty && promotion != Queen) return NeverSearched;
-    int victim = MaterialValue[captured];
-    int mover = MaterialValue[movePiece(m)];
-    if (victim < mover) return DoubtfulScore;
-    return WinningCaptureBase + 16 * victim - mover + 16 * MaterialValue[promotion];
+    if (MaterialValue[captured] < MaterialValue[movePiece(m)]) return DoubtfulScore;
+    return captureScore(m);
 }
 
 // Appends the non-capturing moves of the piece on `from` to the squares in
@@ -159,7 +156,7 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
             alpha = standPat;
         }
         count = generateCaptures(pos, list);
-        for (int i = 0; i < count; ++i) list[i].score = captureScore(list[i].move);
+        for (int i = 0; i < count; ++i) list[i].score = quiescenceScore(list[i].move);
         sortByScore(list, count);
     }
     picker.count = u32(count);

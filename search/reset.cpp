@@ -9,6 +9,7 @@
 #include "eval/pawns.h"
 #include "search/engine.h"
 #include "search/tt.h"
+#include "search/gamerecord.h"
 
 void initialise(Engine& engine, int hashSizeMb) {
     initAttackTables();
@@ -26,9 +27,6 @@ void initialise(Engine& engine, int hashSizeMb) {
 
     releasePawnTable();
     allocatePawnTable();
-
-    engine.perft.engine = &engine;
-    engine.perft.position = &engine.position;
 }
 
 void resetSearchState(Engine& engine) {
@@ -37,17 +35,17 @@ void resetSearchState(Engine& engine) {
     engine.bestMove = 0;
     engine.searching = 0;
     engine.pondering = 0;
-    engine.timeMode = MoveTimeMode;
-    engine.depthLimit = 8;
-    engine.maxDepth = 127;
+    engine.limits.timeMode = MoveTimeMode;
+    engine.limits.depthLimit = 8;
+    engine.limits.maxDepth = 127;
     engine.pollInterval = 30000;
     engine.pollCounter = 0;
-    engine.movesToGo = 40;
-    engine.increment[Black] = 0;
-    engine.increment[White] = 0;
+    engine.limits.movesToGo = 40;
+    engine.limits.increment[Black] = 0;
+    engine.limits.increment[White] = 0;
     engine.timeLimit = 7500;
-    engine.nodeLimit = 2000000;
-    engine.moveTime = 5000000;
+    engine.limits.nodeLimit = 2000000;
+    engine.limits.moveTime = 5000000;
     engine.startTime = 0;
     engine.bookPly = 0;
     engine.gameMoveCount = 0;
@@ -56,8 +54,8 @@ void resetSearchState(Engine& engine) {
     std::memset(engine.historyScores, 0, sizeof engine.historyScores);
     std::memset(engine.killers, 0, sizeof engine.killers);
 
-    engine.clockTime[Black] = 300000.0f;
-    engine.clockTime[White] = 300000.0f;
+    engine.limits.clockTime[Black] = 300000.0f;
+    engine.limits.clockTime[White] = 300000.0f;
 }
 
 void newGame(Engine& engine) {
@@ -66,8 +64,6 @@ void newGame(Engine& engine) {
 }
 
 void releaseEngine(Engine& engine) {
-    engine.perft.engine = nullptr;
-    engine.perft.position = nullptr;
     engine.pondering = 0;
     engine.ponderMove = 0;
     engine.ponderOption = 0;

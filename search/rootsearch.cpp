@@ -5,7 +5,6 @@
 #include "search/rootsearch.h"
 
 #include <sys/ioctl.h>
-#include <sys/select.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,15 +15,17 @@
 #include "board/movetext.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/application.h"
+#include "book/polyglotbook.h"
 #include "search/engine.h"
 #include "search/movepicker.h"
 #include "search/search.h"
+#include "search/searchconstants.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "search/gamerecord.h"
 
 AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
-    if (iteration <= 5) return {-Infinity, Infinity, InitialDelta};
+    if (iteration < AspirationFromIteration) return {-Infinity, Infinity, InitialDelta};
     int low = previousScore - InitialDelta;
     int high = previousScore + InitialDelta;
     if (low < -Infinity) low = -Infinity;
@@ -33,7 +34,7 @@ AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
 }
 
 void AspirationWindow::failLow() {
-    if (2 * delta > 640)
+    if (2 * delta > AspirationMaxDelta)
         low = -Infinity;
     else
         low = low - delta < -Infinity ? -Infinity : low - delta;
@@ -41,7 +42,7 @@ void AspirationWindow::failLow() {
 }
 
 void AspirationWindow::failHigh() {
-    if (2 * delta > 640)
+    if (2 * delta > AspirationMaxDelta)
         high = Infinity;
     else
         high = high + delta > Infinity ? Infinity : high + delta;
@@ -51,7 +52,7 @@ void AspirationWindow::failHigh() {
 void AspirationWindow::open() {
     low = -Infinity;
     high = Infinity;
-    delta = 641;
+    delta = AspirationOpenDelta;
 }
 
 namespace {
@@ -75,12 +76,6 @@ void copyLine(PvLine& to, const PvLine& from) {
     if (n == 0) to.pairs[0].move = NoMove;
 }
 
-inline bool pawnToSeventh(Move m) {
-    if (movePiece(m) != Pawn) return false;
-    int r = rankOf(moveTo(m));
-    return r == 1 || r == 6;
-}
-
 bool isExcluded(const Engine& e, Move m) {
     for (int i = 0; i < e.excludedCount; ++i)
         if (e.excludedMoves[i] == m) return true;
@@ -89,9 +84,10 @@ bool isExcluded(const Engine& e, Move m) {
 
 // The book move for the root, chosen by weight; 0 when the book is not to be
 // consulted, has no entry, or its weights add up to nothing.
-Move bookMoveForRoot(const Engine& e) {
+Move bookMoveForRoot(Engine& e) {
     if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
-    const BookEntry* entry = findBookEntry(e.position.hashKey);
+    BookEntry polyglotMoves;
+    const BookEntry* entry = findBookEntryFor(e.position, polyglotMoves);
     return entry ? chooseBookMove(*entry) : NoMove;
 }
 
@@ -153,7 +149,7 @@ void moveToFront(MovePicker& root, Move best) {
 }
 
 // How the iterations ended.
-struct SearchResult {
+struct Iterations {
     Move best = NoMove;
     int endIteration = 1;        // iteration in which the search ended
     bool ranOutOfWork = false;   // iteration limit reached, nothing was stopped
@@ -177,28 +173,29 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
 
     for (u32 i = 0; i < root.count; ++i) {
         const Move m = root.list[i].move;
-        if (e.multiPv > 1 && isExcluded(e, m)) continue;
+        if (e.limits.multiPv > 1 && isExcluded(e, m)) continue;
         makeMove(pos, m);
         ++e.nodes;
         if (e.verbose) e.listener->onCurrentMove(m, movesSearched + 1);
         HistoryEntry& child = pos.history[pos.historyCount];
         const bool givesCheck = sideToMoveInCheck(pos);
         child.inCheck = givesCheck ? 1 : 0;
-        const int ext = (givesCheck || pawnToSeventh(m) || legalCount == 1) ? 4 : 0;
-        const int newDepth = 4 * d - 4 + ext;
+        const int ext = (givesCheck || pawnToSeventh(m) || legalCount == 1) ? Extension : 0;
+        const int newDepth = OnePly * d - OnePly + ext;
 
         int v;
         if (movesSearched == 0) {
             child.zeroWindow = 0;
-            v = newDepth <= 3 ? -quiescence(e, -beta, -alpha, 0, 1, true) : -search(e, -beta, -alpha, newDepth, 1, true);
+            v = newDepth <= QuiescenceDepth ? -quiescence(e, -beta, -alpha, 0, 1, true)
+                                            : -search(e, -beta, -alpha, newDepth, 1, true);
         } else {
             child.zeroWindow = 1;
-            v = newDepth <= 3 ? -quiescence(e, -alpha - 1, -alpha, 0, 1, false)
-                              : -search(e, -alpha - 1, -alpha, newDepth, 1, true);
+            v = newDepth <= QuiescenceDepth ? -quiescence(e, -alpha - 1, -alpha, 0, 1, false)
+                                            : -search(e, -alpha - 1, -alpha, newDepth, 1, true);
             if (v > alpha && v < beta) {
                 child.zeroWindow = 0;
-                v = newDepth <= 3 ? -quiescence(e, -beta, -alpha, 0, 1, true)
-                                  : -search(e, -beta, -alpha, newDepth, 1, true);
+                v = newDepth <= QuiescenceDepth ? -quiescence(e, -beta, -alpha, 0, 1, true)
+                                                : -search(e, -beta, -alpha, newDepth, 1, true);
             }
         }
         unmakeMove(pos, m);
@@ -208,7 +205,7 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
         if (v > alpha) {
             extendPv(e, 0, m, v);
             if (v >= beta) {
-                storeEntry(pos.hashKey, m, v, 4 * d, 0, LowerBound);
+                storeEntry(pos.hashKey, m, v, OnePly * d, 0, LowerBound);
                 if (!isTactical(m) && !rootInCheck) {
                     updateKillers(e, 0, m);
                     updateHistory(e, pos.sideToMove, m, d);
@@ -226,20 +223,20 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
         return rootInCheck ? -MateScore : DrawScore;
     }
     if (movesSearched == 1) e.rootOutcome = 1;
-    storeEntry(pos.hashKey, rootLine.pairs[0].move, alpha, 4 * d, 0, bound);
+    storeEntry(pos.hashKey, rootLine.pairs[0].move, alpha, OnePly * d, 0, bound);
     return alpha;
 }
 
-SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
+Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     Position& pos = e.position;
-    SearchResult result;
+    Iterations result;
 
     // Set-up.
     e.nodes = 0;
     std::memset(e.historyScores, 0, sizeof e.historyScores);
     std::memset(e.killers, 0, sizeof e.killers);
     e.pollCounter = 0;
-    int limit = e.timeMode == DepthMode ? e.depthLimit : e.maxDepth;
+    int limit = e.limits.timeMode == DepthMode ? e.limits.depthLimit : e.limits.maxDepth;
     if (limit > MaxIterations) limit = MaxIterations;
     computeTimeLimit(e);
     e.searchCount += 1;
@@ -249,10 +246,10 @@ SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
     e.selDepth = 0;
     advanceTableAge();
 
-    int numPv = e.multiPv < legalCount ? e.multiPv : legalCount;
+    int numPv = e.limits.multiPv < legalCount ? e.limits.multiPv : legalCount;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
     if (numPv < 1) numPv = 1;
-    if (e.timeMode == ClockMode) numPv = 1;
+    if (e.limits.timeMode == ClockMode) numPv = 1;
     for (int j = 0; j < numPv; ++j) std::memset(&e.pvRecords[j], 0, sizeof e.pvRecords[j]);
 
     // Root move list, pre-ordered by a quiescence score; illegal moves dropped.
@@ -310,7 +307,7 @@ SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
                         }
                         break;
                     }
-                    if (elapsed > 2000000.0) e.verbose = 1;
+                    if (elapsed > VerboseAfterMicros) e.verbose = 1;
                     bool repeat = true;
                     int bound = ExactBound;
                     if (v <= window.low) {
@@ -348,7 +345,7 @@ SearchResult deepen(Engine& e, int legalCount, bool rootInCheck) {
             }
 
             // Iteration end.
-            if (e.timeMode == ClockMode && !e.pondering && e.stopCode == StopNone)
+            if (e.limits.timeMode == ClockMode && !e.pondering && e.stopCode == StopNone)
                 iterationEndRules(e, d, e.rootOutcome, rootScore, elapsed);
             const PvLine& bestLine = e.pvRecords[0].line;
             if (bestLine.length > 0) {
@@ -386,15 +383,18 @@ void playBestMove(Engine& e, Move best) {
     e.gameMoveCount += 1;
 }
 
-void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
+SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
     e.completedDepth = completedDepth;
+    SearchResult result;
+    result.completedDepth = completedDepth;
+    result.nodes = e.nodes;
 
     // A search that ended on its own (iteration limit or book) while the GUI
     // still expects it to run (infinite or ponder) waits for the GUI's stop or
     // ponderhit. Its own stop code is set aside meanwhile so that only a
     // command ends the wait. (An infinite search has no time limit, so any
     // other stop there came from a command.)
-    const bool held = e.pondering || e.timeMode == InfiniteMode;
+    const bool held = e.pondering || e.limits.timeMode == InfiniteMode;
     if (held && ranOutOfWork && (e.stopCode == StopNone || e.stopCode == StopRequested)) {
         const int own = e.stopCode;
         e.stopCode = StopNone;
@@ -402,14 +402,28 @@ void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
         if (e.stopCode == StopNone) e.stopCode = own;
     }
 
+    // The best line so far: the answer of a search that was cut short.
+    const PvLine& line = e.pvRecords[0].line;
+    const Move lineBest = line.length > 0 ? line.pairs[0].move : NoMove;
+    const Move linePonder = line.length > 1 ? line.pairs[1].move : NoMove;
+
     if (e.stopCode == StopAbort) {
-        e.searching = 0;
-        e.listener->onSearchEnd(StopAbort);
-        return;
+        result.stopCode = StopAbort;
+        result.best = lineBest;
+        result.ponder = linePonder;
+        return result;
     }
+    Move answer = NoMove;    // when it differs from the move played
+    Move answerPonder = NoMove;
+    bool answerSet = false;
     if (e.pondering) {
         e.pondering = 0;
         if (e.stopCode == StopWhilePondering) {
+            // The GUI stopped the ponder search: the opponent did not play
+            // the expected move. The line so far answers; nothing is played.
+            answer = lineBest;
+            answerPonder = linePonder;
+            answerSet = true;
             best = NoMove;
             if (e.bookPly > 0) takeBackGameMove(e);
         } else {
@@ -420,11 +434,27 @@ void finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
         }
     }
     if (best != NoMove) {
-        if (e.timeMode != InfiniteMode) playBestMove(e, best);
+        if (e.limits.timeMode != InfiniteMode) {
+            playBestMove(e, best);
+            result.played = true;
+        }
         e.bestMove = best;
     }
-    e.listener->onSearchEnd(e.stopCode);
-    e.searching = 0;
+    if (!answerSet) {
+        answer = e.bestMove;
+        answerPonder = e.ponderMove;
+    }
+    if (answer == NoMove && e.pickers[0].count > 0) {
+        // Stopped before the first root move was searched to its end (a tiny
+        // node or time budget): the first of the pre-ordered root moves is
+        // still a legal answer, where the null move would lose the game.
+        answer = e.pickers[0].list[0].move;
+        answerPonder = NoMove;
+    }
+    result.best = answer;
+    result.ponder = answerPonder;
+    result.stopCode = e.stopCode;
+    return result;
 }
 
 }  // namespace
@@ -435,14 +465,11 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
     if (listener == &engine.nullListener) return;
     for (;;) {
         if (engine.stopCode != StopNone) return;
-        if (!engine.pondering && engine.timeMode != InfiniteMode) return;
-        if (listener->app && listener->app->quit) return;
+        if (!engine.pondering && engine.limits.timeMode != InfiniteMode) return;
+        if (listener->quitFlag && *listener->quitFlag) return;
+        if (engine.inputClosed) return;
 
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(inputFd, &readable);
-        timeval timeout{0, 100000};
-        int ready = select(inputFd + 1, &readable, nullptr, nullptr, &timeout);
+        const int ready = waitForInput(inputFd, 100000);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return;
@@ -462,7 +489,9 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
     }
 }
 
-bool rootSearch(Engine& engine) {
+namespace {
+
+SearchResult searchRoot(Engine& engine) {
     Engine& e = engine;
     Position& pos = e.position;
     e.startTime = wallClockMicros();
@@ -480,7 +509,11 @@ bool rootSearch(Engine& engine) {
     int legalCount = 0;
     for (int i = 0; i < candidates; ++i)
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;
-    if (legalCount == 0) return true;
+    if (legalCount == 0) {
+        SearchResult none;
+        none.noLegalMove = true;
+        return none;
+    }
 
     Move bookMove = bookMoveForRoot(e);
     if (bookMove != NoMove) {
@@ -489,15 +522,26 @@ bool rootSearch(Engine& engine) {
                 e.nodes = 0;
                 // No search, so no second move to ponder on.
                 e.ponderMove = NoMove;
-                finish(e, bookMove, 1, true);
-                return true;
+                return finish(e, bookMove, 1, true);
             }
         }
     }
 
-    SearchResult result = deepen(e, legalCount, rootInCheck);
-    finish(e, result.best, result.endIteration - 1, result.ranOutOfWork);
-    return true;
+    const Iterations iterations = deepen(e, legalCount, rootInCheck);
+    SearchResult result = finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
+    result.score = e.pvRecords[0].score;
+    return result;
+}
+
+}  // namespace
+
+SearchResult rootSearch(Engine& engine) {
+    // The only writer of `searching`: set for the whole call, because the
+    // commands the input poll runs meanwhile must know a search is on.
+    engine.searching = 1;
+    const SearchResult result = searchRoot(engine);
+    engine.searching = 0;
+    return result;
 }
 
 bool takeBackGameMove(Engine& engine) {

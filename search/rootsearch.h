@@ -1,9 +1,28 @@
 // Iterative deepening and the root search.
 #pragma once
 
+#include "board/move.h"
+#include "search/searchconstants.h"
+
 struct Engine;
 
-bool rootSearch(Engine& engine);
+// What a search found and why it ended; the protocol that started it decides
+// from this alone what to print and what to do next.
+struct SearchResult {
+    Move best = NoMove;         // the answer; NoMove after an abort without a line, or with no legal move
+    Move ponder = NoMove;       // the reply the answer expects, NoMove when unknown
+    bool played = false;        // `best` was played on the Engine's board and recorded
+    bool noLegalMove = false;   // mate or stalemate at the root: nothing was searched
+    i32 stopCode = StopNone;    // StopCode: why the search ended
+    i32 score = 0;              // centipawns, side to move's view: the best line's last exact score (0 for a book move)
+    i32 completedDepth = 0;     // plies
+    u64 nodes = 0;
+};
+
+// Searches the Engine's position with the Engine's limits. The best move is
+// played on the board (and recorded) unless the search was infinite, aborted
+// or stopped while pondering.
+SearchResult rootSearch(Engine& engine);
 // Takes back the last move of the game record (xboard undo). False, with
 // nothing changed, when the record is empty or no longer matches the board.
 bool takeBackGameMove(Engine& engine);
@@ -19,16 +38,15 @@ void awaitSearchRelease(Engine& engine, int inputFd = 0);
 // stored table depth (quarter plies) always fits its 9-bit field.
 constexpr int MaxIterations = 127;
 
-// The aspiration window of one root line (centipawns). Each failure widens
-// the failing side by delta and doubles delta; once the doubled delta would
-// exceed 640 that side opens completely.
+// The aspiration window of one root line (centipawns); its numbers are in
+// searchconstants.h.
 struct AspirationWindow {
     int low;
     int high;
     int delta;
 
     static constexpr int Infinity = 32001;
-    static constexpr int InitialDelta = 30;
+    static constexpr int InitialDelta = AspirationDelta;
 
     // Full window through iteration 5, then the previous score +- 30.
     static AspirationWindow around(int iteration, int previousScore);

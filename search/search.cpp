@@ -13,18 +13,13 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "search/engine.h"
+#include "eval/strength.h"
 #include "search/movepicker.h"
-#include "search/strength.h"
-#include "search/tt.h"
+#include "search/searchconstants.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 
 namespace {
-
-// Indexed by remaining plies; only 1..3 are reachable by the rules below.
-constexpr int FutilityMargin[8] = {0, 100, 200, 300, 975, 975, 975, 975};
-constexpr int RazorMargin[8] = {0, 200, 400, 600, 975, 975, 975, 975};
-// Razoring and the static null move need a beta that is no mate score.
-constexpr int PruningBetaLimit = MateThreshold - 1;
 
 // Pawns of the side to move standing on their seventh rank.
 inline bool pawnOnSeventh(const Position& pos) {
@@ -32,16 +27,9 @@ inline bool pawnOnSeventh(const Position& pos) {
     return (pos.pieces[us][Pawn] & (us == White ? Rank7 : Rank2)) != 0;
 }
 
-// A pawn arriving on rank 2 or rank 7 (for the mover, its seventh rank).
-inline bool pawnToSeventh(Move m) {
-    if (movePiece(m) != Pawn) return false;
-    int r = rankOf(moveTo(m));
-    return r == 1 || r == 6;
-}
-
 // The child's search at newDepth: quiescence below one ply.
 inline int childSearch(Engine& e, int alpha, int beta, int newDepth, int ply, bool pv) {
-    if (newDepth <= 3) return quiescence(e, alpha, beta, 0, ply + 1, pv);
+    if (newDepth <= QuiescenceDepth) return quiescence(e, alpha, beta, 0, ply + 1, pv);
     return search(e, alpha, beta, newDepth, ply + 1, true);
 }
 
@@ -61,9 +49,7 @@ bool nodeIsDrawnOrStopped(Engine& engine, int ply) {
     if (!pollSearch(engine)) return true;
     if (ply > 126) return true;
 
-    // Bare kings, or one minor piece with no pawns anywhere.
-    if ((pos.pieces[White][Pawn] | pos.pieces[Black][Pawn]) == 0 && pos.material[White] + pos.material[Black] <= 325)
-        return true;
+    if (bareKingsOrOneMinor(pos)) return true;
 
     // Fifty-move rule; a checkmate on the hundredth half-move still counts.
     if (pos.fiftyCount >= 100) {
@@ -92,16 +78,18 @@ void extendPv(Engine& engine, int ply, Move m, int v) {
 
 int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAllowed) {
     Position& pos = engine.position;
+    // 1. Draws, the stop and the input poll.
     if (nodeIsDrawnOrStopped(engine, ply)) return DrawScore;
 
     if (ply > engine.selDepth) engine.selDepth = ply;
 
-    // Mate-distance pruning: no line from here can beat a mate already found
-    // nearer the root.
+    // 2. Mate-distance pruning: no line from here can beat a mate already
+    // found nearer the root.
     if (alpha < ply - MateScore) alpha = ply - MateScore;
     if (beta > MateScore - ply) beta = MateScore - ply;
     if (alpha >= beta) return alpha;
 
+    // 3. Transposition table: a cutoff, or at least the move to try first.
     Move hashMove = NoMove;
     if (HashEntry* entry = probeTable(pos.hashKey)) {
         hashMove = entry->move;
@@ -113,15 +101,15 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     const bool inCheck = node.inCheck != 0;
     const u8 nodeZeroWindow = node.zeroWindow;
     const bool isPv = nodeZeroWindow == 0;
-    const int plies = depth / 4;
+    const int plies = depth / OnePly;
     const int us = pos.sideToMove;
 
     bool evalKnown = false;
     int eval = 0;
 
     if (!inCheck && !isPv) {
-        // Razoring: far below beta at low depth, trust a quiescence probe.
-        if (depth <= 15 && hashMove == NoMove && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
+        // 4. Razoring: far below beta at low depth, trust a quiescence probe.
+        if (depth <= ShallowDepth && hashMove == NoMove && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
             !pawnOnSeventh(pos)) {
             eval = lazyEvaluate(engine, alpha, beta);
             evalKnown = true;
@@ -132,8 +120,8 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             }
         }
 
-        // Static null move: far above beta at low depth.
-        if (depth <= 15 && nullAllowed && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
+        // 5. Static null move: far above beta at low depth.
+        if (depth <= ShallowDepth && nullAllowed && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
             !pawnOnSeventh(pos)) {
             if (!evalKnown) {
                 eval = lazyEvaluate(engine, alpha, beta);
@@ -143,17 +131,17 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             if (v >= beta) return v;
         }
 
-        // Null move: pass, and if the opponent still cannot reach beta with a
-        // reduced search, the node fails high.
-        if (nullAllowed && pos.phase[us] != 0 && depth >= 8) {
-            int r = depth > 23 ? 12 : 8;
-            int nullDepth = depth - r - 4;
+        // 6. Null move: pass, and if the opponent still cannot reach beta
+        // with a reduced search, the node fails high.
+        if (nullAllowed && pos.phase[us] != 0 && depth >= NullMoveMinDepth) {
+            int r = depth > NullMoveDeepAbove ? NullMoveDeepReduction : NullMoveReduction;
+            int nullDepth = depth - r - OnePly;
             makeNullMove(pos);
-            if (nullDepth > 3) prefetchTable(pos.hashKey);
+            if (nullDepth > QuiescenceDepth) prefetchTable(pos.hashKey);
             HistoryEntry& child = pos.history[pos.historyCount];
             child.inCheck = 0;
             child.zeroWindow = 1;
-            int v = nullDepth <= 3 ? -quiescence(engine, -beta, -beta + 1, 0, ply + 1, false)
+            int v = nullDepth <= QuiescenceDepth ? -quiescence(engine, -beta, -beta + 1, 0, ply + 1, false)
                                    : -search(engine, -beta, -beta + 1, nullDepth, ply + 1, false);
             unmakeNullMove(pos);
             if (engine.stopCode != StopNone) return DrawScore;
@@ -164,12 +152,12 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         }
     }
 
-    // Internal iterative deepening: a PV node without a hash move first
+    // 7. Internal iterative deepening: a PV node without a hash move first
     // searches two plies shallower to find one.
-    if (!inCheck && isPv && depth >= 17 && hashMove == NoMove && nullAllowed) {
+    if (!inCheck && isPv && depth >= IidMinDepth && hashMove == NoMove && nullAllowed) {
         u8 savedInCheck = node.inCheck;
         u8 savedZeroWindow = node.zeroWindow;
-        search(engine, alpha, beta, depth - 8, ply, true);
+        search(engine, alpha, beta, depth - IidReduction, ply, true);
         HistoryEntry& again = pos.history[pos.historyCount];
         again.inCheck = savedInCheck;
         again.zeroWindow = savedZeroWindow;
@@ -181,9 +169,11 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
 
     if (engine.stopCode != StopNone) return DrawScore;
 
+    // 8. Futility: at low depth, a node whose evaluation plus margin stays
+    // at or below alpha searches only its first move and the tactical ones.
     bool futile = false;
     int futilityValue = 0;
-    if (!inCheck && !isPv && depth <= 15 && pos.stage <= 1) {
+    if (!inCheck && !isPv && depth <= ShallowDepth && pos.stage <= 1) {
         if (!evalKnown) {
             eval = lazyEvaluate(engine, alpha, beta);
             evalKnown = true;
@@ -192,6 +182,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         futile = futilityValue <= alpha;
     }
 
+    // 9. The moves, in the picker's order.
     startPicker(engine, ply, hashMove, inCheck);
     // Filled before the first ordinary move: legality and checks without
     // attack tests (in check, and for castling, en passant and promotions,
@@ -204,7 +195,8 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     Move m;
     i32 s;
     while (nextMove(engine, ply, m, s)) {
-        if (strengthLimited && movesSearched >= 1 && skipped <= 1 && skipForStrength(pos.hashKey, depth)) {
+        if (engine.strength.limited && movesSearched >= 1 && skipped <= 1 &&
+            skipForStrength(engine.strength, pos.hashKey, depth)) {
             ++skipped;
             continue;
         }
@@ -229,10 +221,10 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         const bool givesCheck = ordinary ? ordinaryMoveGivesCheck(checks, m) : sideToMoveInCheck(pos);
         child.inCheck = givesCheck ? 1 : 0;
 
-        const int ext = (givesCheck || pawnToSeventh(m)) ? 4 : 0;
-        const int newDepth = depth - 4 + ext;
+        const int ext = (givesCheck || pawnToSeventh(m)) ? Extension : 0;
+        const int newDepth = depth - OnePly + ext;
         // The child probes the table first thing (quiescence never does).
-        if (newDepth > 3) prefetchTable(pos.hashKey);
+        if (newDepth > QuiescenceDepth) prefetchTable(pos.hashKey);
 
         if (futile && ext == 0 && movesSearched >= 1 && !isTactical(m) && futilityValue <= alpha) {
             ++movesSearched;
@@ -245,10 +237,11 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             child.zeroWindow = nodeZeroWindow;
             v = -childSearch(engine, -beta, -alpha, newDepth, ply, isPv);
         } else {
-            if (movesSearched >= 4 && depth >= 12 && ext == 0 && !inCheck && !isTactical(m) && s != Killer1Score &&
+            // Late moves first get a reduced zero-window probe.
+            if (movesSearched >= LmrMinMoves && depth >= LmrMinDepth && ext == 0 && !inCheck && !isTactical(m) && s != Killer1Score &&
                 s != Killer2Score) {
                 child.zeroWindow = 1;
-                v = -search(engine, -alpha - 1, -alpha, depth - 8, ply + 1, true);
+                v = -search(engine, -alpha - 1, -alpha, depth - LmrReduction, ply + 1, true);
             } else {
                 v = alpha + 1;
             }
@@ -281,6 +274,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         }
     }
 
+    // 10. The node's result into the table; no legal move is mate or stalemate.
     if (movesSearched >= 1) {
         // Move 0 (zero-window node, or alpha never rose) keeps the stored move.
         storeEntry(pos.hashKey, engine.pvLines[ply].pairs[0].move, alpha, depth, ply, bound);

@@ -25,14 +25,6 @@ constexpr u64 MinCheckPeriod = 1000;
 // next interval is sized from how long the last one took.
 u64 lastCheckTime = 0;
 
-bool inputWaiting() {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(0, &readable);
-    timeval zero = {0, 0};
-    return select(1, &readable, nullptr, nullptr, &zero) > 0 && FD_ISSET(0, &readable);
-}
-
 // Forces a value through memory, which rounds it to single precision.
 inline float toFloat(float x) {
     volatile float stored = x;
@@ -63,6 +55,16 @@ void adaptPollInterval(Engine& engine, u64 now, u64 elapsed) {
 
 }  // namespace
 
+int waitForInput(int fd, u32 timeoutMicros) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval timeout = {time_t(timeoutMicros / 1000000), suseconds_t(timeoutMicros % 1000000)};
+    const int ready = select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    if (ready > 0) return FD_ISSET(fd, &readable) ? 1 : 0;
+    return ready;
+}
+
 u64 wallClockMicros() {
     timeval tv;
     gettimeofday(&tv, nullptr);
@@ -70,26 +72,26 @@ u64 wallClockMicros() {
 }
 
 void computeTimeLimit(Engine& engine) {
-    engine.timeLimit = engine.moveTime;
+    engine.timeLimit = engine.limits.moveTime;
     engine.pollInterval = DefaultPollInterval;
 
-    if (engine.timeMode == ClockMode) {
+    if (engine.limits.timeMode == ClockMode) {
         const int side = engine.position.sideToMove;
         // Single precision on purpose, every step rounded to float: the x87
         // build would otherwise keep extended precision in registers and
         // arrive at budgets a microsecond off those of the SSE builds.
-        const float t = engine.clockTime[side];
-        const i32 inc = engine.increment[side];
+        const float t = engine.limits.clockTime[side];
+        const i32 inc = engine.limits.increment[side];
         float budget;
-        if (engine.movesToGo == 0) {
+        if (engine.limits.movesToGo == 0) {
             if (inc > 0)
                 budget = toFloat(toFloat(float(inc) * 1000.0f) + toFloat(t * 33.333336f));
             else
                 budget = toFloat(t * 25.0f);
-        } else if (engine.movesToGo == 1) {
+        } else if (engine.limits.movesToGo == 1) {
             budget = toFloat(t * 500.0f);
         } else {
-            budget = toFloat(toFloat(t * 1000.0f) / float(engine.movesToGo));
+            budget = toFloat(toFloat(t * 1000.0f) / float(engine.limits.movesToGo));
         }
         if (engine.searchCount <= 9) {
             float factor = toFloat(2.0f - toFloat(float(engine.searchCount) * 0.1f));
@@ -110,11 +112,11 @@ void computeTimeLimit(Engine& engine) {
         if (!(limit > 0.0)) limit = 0.0;  // also catches NaN
         if (limit > 4294967295.0) limit = 4294967295.0;
         engine.timeLimit = u32(limit);
-    } else if (engine.timeMode == InfiniteMode) {
+    } else if (engine.limits.timeMode == InfiniteMode) {
         engine.timeLimit = 4294967295u;
     }
 
-    if (timedMode(engine.timeMode)) {
+    if (timedMode(engine.limits.timeMode)) {
         // The node rate is not known yet: start with frequent checks and let
         // the poll widen the interval once it has measured the rate.
         u32 first = engine.timeLimit / FirstPollPerBudget;
@@ -133,13 +135,13 @@ bool pollSearch(Engine& engine) {
         due = true;
     }
 
-    if (!engine.pondering && engine.timeMode != DepthMode) {
-        if (engine.timeMode == NodeMode) {
-            if (engine.nodes >= engine.nodeLimit) {
+    if (!engine.pondering && engine.limits.timeMode != DepthMode) {
+        if (engine.limits.timeMode == NodeMode) {
+            if (engine.nodes >= engine.limits.nodeLimit) {
                 engine.stopCode = StopRequested;
                 return false;
             }
-        } else if (engine.timeMode != InfiniteMode) {
+        } else if (engine.limits.timeMode != InfiniteMode) {
             // An infinite search ends only on a command, never on the
             // 32-bit limit it carries.
             if (!due) return true;
@@ -149,12 +151,12 @@ bool pollSearch(Engine& engine) {
                 engine.stopCode = StopRequested;
                 return false;
             }
-            if (timedMode(engine.timeMode)) adaptPollInterval(engine, now, elapsed);
+            if (timedMode(engine.limits.timeMode)) adaptPollInterval(engine, now, elapsed);
         }
     }
 
     if (!due) return true;
-    if (!inputWaiting()) return true;
+    if (engine.inputClosed || waitForInput(0, 0) <= 0) return true;
     engine.listener->onInputAvailable();
     return engine.stopCode == StopNone;
 }

@@ -12,6 +12,11 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 16, "a bucket of four entries must fill one 64-byte block");
 
+// The Hash setting's range in megabytes, as the UCI option advertises it;
+// the option and quorle.ini keep their values within it.
+constexpr int MinHashMegabytes = 1;
+constexpr int MaxHashMegabytes = 8192;
+
 extern u32 currentAge;  // 0..31, advanced once per root search
 
 // Sizes the table for a request in megabytes (rounded up to a power of two,

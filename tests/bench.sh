@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Speed figures of one program (the popcnt program by default) and the search
-# node-count signature. Run from the repository root by `make bench`.
+# node-count signature (its -bench total). Run from the repository root by `make bench`.
 set -euo pipefail
 prog=${1:-bin/quorle-18-linux-64-popcnt}
 benchtool=${2:-build/popcnt/quorle-evalbench}
@@ -33,8 +33,8 @@ for i in $(seq 1 47); do cat $data/perftsuite.epd $data/perft960.epd; done | hea
 q -evalsuite "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-evalsuite: /'
 q -testsee "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-testsee: /'
 
-echo "== search"
-python3 tests/bench/search_bench.py "$prog" "${SEARCH_DEPTH:-12}"
+echo "== search (-bench: node total, the search's signature at depth 9, and speed)"
+q -bench ${SEARCH_DEPTH:-} | grep -E '^(Nodes|Total)'
 
 echo "== instructions (callgrind; the timed figures above vary with the load, these do not)"
 if command -v valgrind >/dev/null; then

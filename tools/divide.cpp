@@ -4,7 +4,6 @@
 #include "board/movegen.h"
 #include "board/movetext.h"
 #include "frontend/output.h"
-#include "search/engine.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
 
@@ -12,10 +11,9 @@ namespace {
 constexpr int DivideCapacity = MoveListCapacity;  // every root move of any position
 }
 
-void runDivide(Engine& engine, int depth) {
+void runDivide(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return;
-    PerftState& state = engine.perft;
-    Position& pos = engine.position;
+    PerftState state = {};
     const double start = toolClockMicros();
 
     delete[] state.divideEntries;

@@ -10,6 +10,7 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 void runEvalSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;

@@ -111,7 +111,7 @@ bool checkFenText(const char* text) {
 void runFenCheck(Application&, const char* fileName) {
     FILE* file = fopen(fileName, "r");
     if (!file) return;
-    printLine("Check FEN suite : '%s'\n", fileName);
+    printLine("Check FEN suite : '%s'", fileName);
     unsigned lines = 0, valid = 0;
     char line[SuiteLineSize];
     while (fgets(line, sizeof line, file)) {

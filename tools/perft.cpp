@@ -6,8 +6,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "frontend/output.h"
-#include "search/engine.h"
 #include "tools/liststack.h"
+#include "tools/rate.h"
 
 // Every move of the last ply is made and tested too: no bulk counting.
 u64 perftCount(Position& pos, MoveList* lists, int depth) {
@@ -23,31 +23,27 @@ u64 perftCount(Position& pos, MoveList* lists, int depth) {
     return total;
 }
 
-u64 perft(Engine& engine, int depth) {
+u64 perft(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return 0;
-    PerftState& state = engine.perft;
-    if (state.listStack) return perftCount(engine.position, state.listStack, depth);
-    // Called outside a tool run: hold a stack just for this count.
+    PerftState state = {};
     freshListStack(state);
-    u64 count = perftCount(engine.position, state.listStack, depth);
+    u64 count = perftCount(pos, state.listStack, depth);
     releaseListStack(state);
     return count;
 }
 
 int perftSpeed(u64 nodes, double elapsedMicros) {
-    double speed = double(nodes * 1000000ULL) / (elapsedMicros == 0 ? 16000.0 : elapsedMicros);
-    float rounded = float(speed);
-    if (!(rounded < float(INT_MAX))) return INT_MAX;  // also catches NaN
-    return int(rounded);
+    // A run too short for the clock counts as 16 ms, its resolution.
+    return scaledRate(nodes, 1000000, elapsedMicros == 0 ? 16000.0 : elapsedMicros);
 }
 
-void runPerft(Engine& engine, int depth) {
+void runPerft(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return;
-    PerftState& state = engine.perft;
+    PerftState state = {};
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = 0;
-    state.leafNodes += perftCount(engine.position, state.listStack, depth);
+    state.leafNodes += perftCount(pos, state.listStack, depth);
     const double elapsed = toolClockMicros() - start;
     char time[32];
     formatElapsed(elapsed, time);

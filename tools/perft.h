@@ -3,16 +3,17 @@
 #include "board/types.h"
 #include "tools/perftstate.h"
 
-struct Engine;
+struct Position;
 
 // The tools run depths 0..127 only (one move list per remaining depth); any
 // other depth is refused: nothing is searched or printed, perft returns 0.
 inline constexpr bool perftDepthAllowed(int depth) { return depth >= 0 && depth <= PerftMaxDepth; }
 
-u64 perft(Engine& engine, int depth);
-void runPerft(Engine& engine, int depth);
-void runDivide(Engine& engine, int depth);
-void runPerftStats(Engine& engine, int depth);
+u64 perft(Position& pos, int depth);
+void runPerft(Position& pos, int depth);
+void runDivide(Position& pos, int depth);
+// The counts of the run are left in `state` (untouched for a refused depth).
+void runPerftStats(Position& pos, int depth, PerftState& state);
 
 // Leaf count `depth` plies below pos, lists[d] serving remaining depth d.
 u64 perftCount(Position& pos, MoveList* lists, int depth);

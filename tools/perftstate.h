@@ -2,9 +2,6 @@
 #pragma once
 #include "board/move.h"
 
-struct Engine;
-struct Position;
-
 struct DivideEntry {
     u64 count;
     char text[16];
@@ -13,8 +10,6 @@ struct DivideEntry {
 constexpr int PerftMaxDepth = 127;
 
 struct PerftState {
-    Engine* engine;
-    Position* position;
     MoveList* listStack;         // 128 lists, indexed by remaining depth; owned during a tool run
     DivideEntry* divideEntries;  // MoveListCapacity entries; owned during a divide run
     i32 divideCount;

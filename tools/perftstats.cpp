@@ -7,9 +7,9 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "frontend/output.h"
-#include "search/engine.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
+#include "tools/rate.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ bool hasLegalEvasion(Position& pos, MoveEntry* list) {
     return false;
 }
 
-void perftDetailed(Engine& engine, int depth) {
-    Position& pos = engine.position;
-    PerftState& state = engine.perft;
+void perftDetailed(Position& pos, PerftState& state, int depth) {
     MoveEntry* list = state.listStack[depth].entries;
     const int count = generateMoves(pos, list, sideToMoveInCheck(pos));
     for (int i = 0; i < count; ++i) {
@@ -47,7 +45,7 @@ void perftDetailed(Engine& engine, int depth) {
                     if (!hasLegalEvasion(pos, state.listStack[0].entries)) ++state.mates;
                 }
             } else {
-                perftDetailed(engine, depth - 1);
+                perftDetailed(pos, state, depth - 1);
             }
         }
         unmakeMove(pos, m);
@@ -56,24 +54,22 @@ void perftDetailed(Engine& engine, int depth) {
 
 }  // namespace
 
-void runPerftStats(Engine& engine, int depth) {
+void runPerftStats(Position& pos, int depth, PerftState& state) {
     // The recursion has no leaf level below depth 1, and the list stack holds
     // 128 lists: anything else is refused before a move is generated.
     if (depth < 1 || depth > PerftMaxDepth) return;
-    PerftState& state = engine.perft;
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = state.captures = state.enPassantCaptures = 0;
     state.promotions = state.castles = state.checks = state.mates = 0;
-    perftDetailed(engine, depth);
+    perftDetailed(pos, state, depth);
     const double elapsed = toolClockMicros() - start;
     char timeText[32];
     formatElapsed(elapsed, timeText);
     releaseListStack(state);
 
     // Nodes per millisecond.
-    const float rate = float(double(state.leafNodes * 1000ULL) / (elapsed == 0.0 ? 16000.0 : elapsed));
-    const int speed = rate >= float(INT_MAX) ? INT_MAX : int(rate);
+    const int speed = scaledRate(state.leafNodes, 1000, elapsed == 0.0 ? 16000.0 : elapsed);
 
     printLine("Depth %d", depth);
     printLine("Nodes = %llu", (unsigned long long)state.leafNodes);

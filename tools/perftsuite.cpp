@@ -13,6 +13,7 @@
 #include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -82,7 +83,6 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
-    app.infiniteSearch = 0;
 
     FILE* file = fileName ? fopen(fileName, "r") : nullptr;
     if (file != nullptr) {
@@ -111,12 +111,10 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
             // A rejected position is a failed line; counting the previous
             // position again could report it as matched.
             if (!readFen(engine, line)) continue;
-            freshListStack(engine.perft);
-            engine.perft.leafNodes = perft(engine, depth);
-            releaseListStack(engine.perft);
+            const u64 leafNodes = perft(engine.position, depth);
 
             char countText[24];
-            snprintf(countText, sizeof countText, "%llu", (unsigned long long)engine.perft.leafNodes);
+            snprintf(countText, sizeof countText, "%llu", (unsigned long long)leafNodes);
             const char* expected = expectedCount(store, depth);
             if (expected != nullptr && strcmp(expected, countText) == 0) ++matched;
         }

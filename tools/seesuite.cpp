@@ -13,13 +13,15 @@
 #include "search/tt.h"
 #include "tools/liststack.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 void runSeeSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;
     FILE* file = fopen(fileName, "r");
     if (!file) return;
-    freshListStack(engine.perft);
-    MoveEntry* list = engine.perft.listStack[0].entries;
+    PerftState lists = {};
+    freshListStack(lists);
+    MoveEntry* list = lists.listStack[0].entries;
     u64 start = wallClockMicros();
     unsigned long long lines = 0;
     char line[SuiteLineSize], position[SuiteLineSize], text[16];
@@ -39,5 +41,5 @@ void runSeeSuite(Application& app, const char* fileName) {
     double elapsed = double(wallClockMicros() - start);
     printElapsedLine("Time = ", elapsed);
     printLine("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
-    releaseListStack(engine.perft);
+    releaseListStack(lists);
 }

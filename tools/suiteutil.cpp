@@ -1,5 +1,7 @@
 #include "tools/suites.h"
 
+#include "tools/rate.h"
+
 #include <climits>
 #include <cstring>
 
@@ -16,9 +18,5 @@ void blankControlCharacters(char* line) {
 }
 
 int ratePerSecond(unsigned long long count, double elapsedMicros) {
-    if (elapsedMicros <= 0) elapsedMicros = 1;
-    double rate = double(count * 1000000ULL) / elapsedMicros;
-    const float rounded = float(rate);
-    // Converting a float beyond the int range is undefined: saturate.
-    return rounded >= 2147483648.0f ? INT_MAX : int(rounded);
+    return scaledRate(count, 1000000, elapsedMicros <= 0 ? 1 : elapsedMicros);
 }

@@ -17,6 +17,7 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
         return;
     }
     engine.pondering = 0;
-    engine.searching = 1;
     rootSearch(engine);
     if (engine.bookPly == 0) {
         fputs("no result !", stdout);
@@ -118,9 +118,8 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
-    app.infiniteSearch = 0;
-    engine.timeMode = MoveTimeMode;
-    engine.moveTime = suiteMoveMicros(seconds);
+    engine.limits.timeMode = MoveTimeMode;
+    engine.limits.moveTime = suiteMoveMicros(seconds);
 
     FILE* file = fopen(fileName, "r");
     if (file) {

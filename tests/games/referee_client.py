@@ -4,7 +4,7 @@ timeouts, and a client for the chess.js referee (referee.js).
 Standard library only. Usage:
 
     ref = Referee(referee_dir)          # directory holding referee.js and node_modules
-    ref.new()                           # start position (or ref.new(fen))
+    ref.new()                           # start position (or ref.new(fen); ref.new960(fen) for Chess960)
     fen, status = ref.move("e2e4")      # raises IllegalMove when chess.js refuses it
     ref.legal()                         # list of legal moves in coordinate text
     ref.close()
@@ -155,6 +155,15 @@ class Referee:
 
     def new(self, fen=None):
         reply = self._ask("new " + fen if fen else "new")
+        if not reply.startswith("ok "):
+            raise RuntimeError(f"referee refused position: {reply}")
+        return reply[3:]
+
+    def new960(self, fen):
+        """A Chess960 game from a Shredder-FEN or X-FEN. Castling is then
+        written as the king taking its own rook, and the FENs returned carry
+        Shredder-FEN castling letters."""
+        reply = self._ask("new960 " + fen)
         if not reply.startswith("ok "):
             raise RuntimeError(f"referee refused position: {reply}")
         return reply[3:]

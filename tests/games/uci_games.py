@@ -108,9 +108,16 @@ def go_line_for(side, clocks, ponder=False):
     return line
 
 
-def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log):
+def position_line(start_fen, moves):
+    """The position command for a game from the start position (start_fen
+    None) or from a FEN."""
+    line = f"position fen {start_fen}" if start_fen else "position startpos"
+    return line + (" moves " + " ".join(moves) if moves else "")
+
+
+def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log, start_fen=None):
     """One game; returns the result text. Raises GameFailure on a fault of the
-    engine under test."""
+    engine under test. A game from a FEN starts with White to move."""
     base, inc, per_control = clock_setting
     clocks = [Clock(base, inc, per_control), Clock(base, inc, per_control)]  # index 0 White, 1 Black
     engine_side = 0 if engine_white else 1
@@ -121,7 +128,11 @@ def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log
     for p in (engine, opponent):
         p.proc.send("ucinewgame")
         p.sync()
-    referee.new()
+    if start_fen:
+        if referee.new(start_fen).split()[1] != "w":
+            raise GameFailure("games start with White to move")
+    else:
+        referee.new()
     moves = []
     result = None
     margin_ms = args.margin
@@ -152,7 +163,7 @@ def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log
                         engine.proc.send("stop")
                         engine.await_bestmove(5.0)
                     engine.check_no_stray_answer()
-                    engine.proc.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+                    engine.proc.send(position_line(start_fen, moves))
                     start = engine.proc.send(go_line_for(side, clocks))
                 pondering_on = None
                 stamp, move, ponder_move = engine.await_bestmove(clock.left / 1000.0 + 5.0)
@@ -171,11 +182,11 @@ def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log
                         raise GameFailure(f"quorle named an illegal ponder move {ponder_move} after {' '.join(moves)}")
                     if ponder:
                         pondering_on = ponder_move
-                        engine.proc.send("position startpos moves " + " ".join(moves + [ponder_move]))
+                        engine.proc.send(position_line(start_fen, moves + [ponder_move]))
                         engine.proc.send(go_line_for(engine_side, clocks, ponder=True))
             else:
                 opponent.check_no_stray_answer()
-                opponent.proc.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+                opponent.proc.send(position_line(start_fen, moves))
                 opponent.proc.send(f"go movetime {args.opponent_ms}")
                 _, move, _ = opponent.await_bestmove(30.0)
                 fen, status = ref_move(move, "stockfish")
@@ -223,21 +234,27 @@ def main():
         return 77
     referee = Referee(args.referee_dir)
 
-    # (description, engine plays White, (base ms, increment ms, moves per control), ponder)
+    # (description, engine plays White, (base ms, increment ms, moves per control), ponder, start FEN)
     games = [
-        ("10s + 0.1s, quorle White", True, (10000, 100, 0), False),
-        ("5s / 40 moves, quorle Black, pondering", False, (5000, 0, 40), True),
-        ("10s + 0.1s, quorle Black, pondering", False, (10000, 100, 0), True),
+        ("10s + 0.1s, quorle White", True, (10000, 100, 0), False, None),
+        ("5s / 40 moves, quorle Black, pondering", False, (5000, 0, 40), True, None),
+        ("10s + 0.1s, quorle Black, pondering", False, (10000, 100, 0), True, None),
+        # Kings on their back rank off the e-file, no castling rights: a king
+        # step to the g- or c-file is an ordinary move (f1g1, d8c8, h8g8).
+        ("from a FEN, kings f1 and g8, 4s + 0.05s, quorle White", True, (4000, 50, 0), False,
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34"),
+        ("from a FEN, kings f1 and f8, 4s + 0.05s, quorle Black, pondering", False, (4000, 50, 0), True,
+         "rnbq1k1r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1K1R w - - 4 5"),
     ]
     if args.quick:
         games = games[1:2]
     failures = 0
     started = time.monotonic()
-    for description, engine_white, clock_setting, ponder in games:
+    for description, engine_white, clock_setting, ponder, start_fen in games:
         print(f"game: {description}", flush=True)
         try:
             play_game(args, referee, engine_white, clock_setting, ponder, args.max_plies,
-                      lambda text: print(text, flush=True))
+                      lambda text: print(text, flush=True), start_fen)
         except GameFailure as e:
             failures += 1
             print(f"  FAILED: {e}", flush=True)

@@ -316,6 +316,7 @@ TEST(OpeningBookUci, MissingBookIsReported) {
 TEST(StrengthUci, Level1000EvaluatesToKeyNoise) {
     Uci uci;
     ASSERT_TRUE(uci.ok());
+    uci.send("setoption name UCI_LimitStrength value true");
     const struct {
         const char* moves;
         bool blackToMove;
@@ -333,9 +334,26 @@ TEST(StrengthUci, Level1000EvaluatesToKeyNoise) {
     }
 }
 
+// GUIs send every option with its value: UCI_Elo alone must not weaken.
+TEST(StrengthUci, EloAppliesOnlyWhileLimitStrengthIsOn) {
+    Uci uci;
+    ASSERT_TRUE(uci.ok());
+    uci.send("position startpos moves e2e4");
+    const double full = uci.eval();
+    const int noise = static_cast<int>(uci.hashKey() % 200) - 100;
+    uci.send("setoption name UCI_LimitStrength value false");
+    uci.send("setoption name UCI_Elo value 1000");
+    EXPECT_NEAR(uci.eval(), full, 0.006);
+    uci.send("setoption name UCI_LimitStrength value true");
+    EXPECT_NEAR(uci.eval(), -noise * 0.01, 0.006);  // Black to move
+    uci.send("setoption name UCI_LimitStrength value false");
+    EXPECT_NEAR(uci.eval(), full, 0.006);
+}
+
 TEST(StrengthUci, Level1800HalvesTheScore) {
     Uci uci;
     ASSERT_TRUE(uci.ok());
+    uci.send("setoption name UCI_LimitStrength value true");
     uci.send("position startpos moves d2d4 d7d5 c2c4");
     const double full = uci.eval();  // Black to move
     const u64 key = uci.hashKey();

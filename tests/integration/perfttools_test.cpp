@@ -1,10 +1,13 @@
 // The perft suite and perft with statistics run from the command line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/integration/child_process.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -44,6 +47,69 @@ TEST(PerftTools, StatisticsFromTheStartPosition) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
     EXPECT_EQ(lines[8].rfind("Time = ", 0), 0u) << lines[8];
     EXPECT_EQ(lines[9].rfind("Speed = ", 0), 0u) << lines[9];
+}
+
+// Depths the tools cannot run are refused at once (nothing printed, status
+// 0), not clamped to 127 (which never finishes) or to 0.
+TEST(PerftTools, OutOfRangeDepthsAreRefused) {
+    TempDir dir;
+    const std::string suite = dir.file("kings.epd");
+    // Only a depth-5 count: the line is scored only when the suite runs depth 5.
+    std::ofstream(suite) << "4k3/8/8/8/8/8/8/4K3 w - - 0 1 ;D5 7922\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string lastLine;  // "" : nothing printed
+    } cases[] = {
+        {{"-perft", "300"}, 0, ""},
+        {{"-perft", "128"}, 0, ""},
+        {{"-divide", "99999999999999999999"}, 0, ""},
+        {{"-perft", "-3"}, 0, ""},
+        {{"-perftd", "0"}, 0, ""},
+        {{"-perftd", "500", "-fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, 0, ""},
+        {{"-perftsuite", suite, "500"}, 0, ""},
+        // In range: depth 0 counts the legal moves; a negative suite depth means 5.
+        {{"-perft", "0", "-fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, 1, "Speed = "},
+        {{"-perftsuite", suite, "-1"}, 1, "score = 1 / 1"},
+        {{"-perftsuite", suite, "5"}, 1, "score = 1 / 1"},
+        {{"-perftsuite", suite, "4"}, 1, "score = 0 / 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        const auto begin = std::chrono::steady_clock::now();
+        int status = -1;
+        const auto lines = runTool(c.args, &status);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+        EXPECT_EQ(status, c.status);
+        if (c.lastLine.empty()) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().rfind(c.lastLine, 0), 0u) << lines.back();
+        }
+    }
+}
+
+// perft 500 in a protocol is refused at once: the interpreter answers isready.
+TEST(PerftTools, ProtocolPerftRefusesHugeDepths) {
+    struct Case {
+        const char* protocol;
+        const char* sync;
+        const char* answer;
+    } cases[] = {{"uci", "isready", "readyok"}, {"xboard", "ping 7", "pong 7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        ChildProcess engine({enginePath()});
+        engine.send(c.protocol);
+        for (const char* line : {"perft 500", "divide 99999999999999999999", "perft -3", "perftd 128", c.sync})
+            engine.send(line);
+        EXPECT_EQ(engine.waitFor(c.answer, 5000), c.answer);
+        for (const std::string& line : engine.transcript()) EXPECT_NE(line.rfind("Nodes", 0), 0u) << line;
+        engine.send("perft 2");
+        EXPECT_EQ(engine.waitFor("Nodes = ", 5000), "Nodes = 400");
+        engine.send("quit");
+        EXPECT_EQ(engine.waitExit(5000), 1);
+    }
 }
 
 }  // namespace

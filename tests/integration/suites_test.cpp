@@ -44,7 +44,9 @@ TEST(Suites, FenCheckReportsInvalidLinesAndTheCount) {
     int status = 0;
     auto lines = runTool({"-checkfensuite", file}, status);
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(hasLine(lines, "Check FEN suite : '" + file + "'"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Check FEN suite : '" + file + "'");
+    EXPECT_FALSE(hasLine(lines, "")) << "no tool prints an empty line after its header";
     EXPECT_TRUE(hasLine(lines, "Checked 1 / 4 valid FEN string"));
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("Invalid FEN String : '", 0) == 0; }),

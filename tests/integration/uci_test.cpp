@@ -111,15 +111,28 @@ TEST_F(Uci, PositionCommands) {
         // The moves before an illegal one stay played; the board stays sane.
         {{"position startpos moves e2e4 e7e5 e1e3 g1f3"}, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 0"},
         {{"position startpos moves e2e4 zz99 g1f3"}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
-        // Without "moves " the previous position is kept.
-        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos"}, afterE4C5Nf3},
-        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos moves"}, afterE4C5Nf3},
+        // "moves" and its list are optional.
+        {{"position startpos moves e2e4", "position startpos"}, start},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos "}, start},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos moves"}, start},
         {{"position startpos moves e2e4", "position startpos moves "}, start},
+        {{"position startpos moves e2e4", "position fen " + Kiwipete}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
+        {{"position fen " + Kiwipete + " moves"}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
+        // Anything else after startpos is no position command.
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startposition"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position startpos e2e4"}, afterE4C5Nf3},
         {{"position fen " + Kiwipete}, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
         {{"position fen " + Kiwipete + " moves e1g1 h3g2"},
          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPpP/R4RK1 w kq - 0 0"},
+        // Without the castling right a king step to the g- or c-file is an
+        // ordinary king move.
+        {{"position fen 8/8/8/8/8/5k2/8/5K1R w - - 0 1 moves f1g1 f3e3"}, "8/8/8/8/8/4k3/8/6KR w - - 2 0"},
+        {{"position fen 6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34 moves f1g1"},
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R4K1 b - - 4 0"},
+        {{"position fen 3k4/8/8/8/8/8/8/1K6 w - - 0 1 moves b1c1 d8c8"}, "2k5/8/8/8/8/8/8/2K5 w - - 2 0"},
         // A rejected FEN leaves the position as it was.
         {{"position startpos moves e2e4 c7c5 g1f3", "position fen this is no fen"}, afterE4C5Nf3},
+        {{"position startpos moves e2e4 c7c5 g1f3", "position fen 5rkr/5ppp/8/8/8/8/6k1/4K3 b - - 0 1"}, afterE4C5Nf3},
         {{"position startpos moves e2e4 c7c5 g1f3", "position fen " + std::string(400, 'x') + " moves e2e4"},
          afterE4C5Nf3},
     };
@@ -393,28 +406,57 @@ TEST_F(Uci, OwnBookAnswersFromTheBook) {
     std::remove(dir);
 }
 
-// Quit and the end of input during a search: the search answers, the program ends with status 1.
+// Quit and the end of input during a search: exactly one answer, status 1.
+// At the end of input a search with a limit of its own (depth, nodes,
+// movetime, clock) finishes as if input had stayed open; go infinite and
+// go ponder, which only a command could end, answer at once.
 TEST(UciEnd, QuitOrEndOfInputDuringSearch) {
-    for (bool byQuit : {true, false}) {
+    struct Case {
+        std::vector<std::string> lines;
+        bool quit;          // quit before closing the input
+        int lastDepth;      // the depth of the last info line, 0: not checked
+        int minMs, maxMs;   // from closing the input to the end of the program
+    } cases[] = {
+        {{"go infinite"}, true, 0, 0, 2000},
+        {{"go infinite"}, false, 0, 0, 2000},
+        {{"setoption name Ponder value true", "go ponder wtime 600000 btime 600000"}, false, 0, 0, 2000},
+        // The pipe a script sends: the answer comes from depth 12.
+        {{"go depth 12"}, false, 12, 0, 60000},
+        {{"go movetime 700"}, false, 0, 400, 5000},
+        {{"go wtime 3000 btime 3000 movestogo 4"}, false, 0, 200, 5000},
+        {{"go nodes 300000"}, false, 0, 0, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back() + (c.quit ? " + quit" : ""));
         ChildProcess engine({enginePath()});
         engine.send("uci");
         ASSERT_EQ(engine.waitFor("uciok", Timeout), "uciok");
         engine.send("position startpos");
-        engine.send("go infinite");
-        pause(300);
-        if (byQuit) engine.send("quit");
+        for (const auto& line : c.lines) engine.send(line);
+        if (c.lines.back() == "go infinite" || startsWith(c.lines.back(), "go ponder")) pause(300);
+        if (c.quit) engine.send("quit");
         engine.closeInput();
         auto begin = std::chrono::steady_clock::now();
-        int status = engine.waitExit(Timeout);
+        int status = engine.waitExit(Timeout * 3);
         int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
-        EXPECT_EQ(status, 1) << byQuit;
-        EXPECT_LT(ms, 2000) << byQuit;
-        if (byQuit) {
-            auto lines = engine.readAll(Timeout);
-            int answers = 0;
-            for (const auto& line : lines)
-                if (startsWith(line, "bestmove")) ++answers;
-            EXPECT_EQ(answers, 1);
+        EXPECT_EQ(status, 1);
+        EXPECT_GE(ms, c.minMs);
+        EXPECT_LT(ms, c.maxMs);
+        auto lines = engine.readAll(Timeout);
+        int answers = 0;
+        std::string lastInfo;
+        for (const auto& line : lines) {
+            if (startsWith(line, "bestmove")) ++answers;
+            if (startsWith(line, "info depth ") && answers == 0) lastInfo = line;
+        }
+        EXPECT_EQ(answers, 1);
+        if (c.lastDepth) {
+            EXPECT_TRUE(startsWith(lastInfo, "info depth " + std::to_string(c.lastDepth) + " ")) << lastInfo;
+            const std::string& answer = *std::find_if(lines.begin(), lines.end(),
+                                                      [](const std::string& l) { return startsWith(l, "bestmove"); });
+            const size_t pv = lastInfo.find(" pv ");
+            ASSERT_NE(pv, std::string::npos);
+            EXPECT_EQ(moveOf(answer), lastInfo.substr(pv + 4, lastInfo.find(' ', pv + 4) - pv - 4));
         }
     }
 }

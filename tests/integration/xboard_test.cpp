@@ -321,6 +321,66 @@ TEST(Xboard, SetboardLoadsAPositionAndIgnoresABadOne) {
     EXPECT_EQ(e.waitMove(30000), "d1d8");
 }
 
+// "variant fischerandom" switches to Chess960 until the next "new" or
+// "variant normal": castling is read as O-O / O-O-O or the king taking its
+// own rook, never from a king step, and setboard reads Shredder-FEN and
+// X-FEN castling letters.
+TEST(Xboard, Chess960CastlingTextAndSetboard) {
+    const std::vector<std::string> chess960 = {"new", "variant fischerandom"};
+    struct Case {
+        std::vector<std::string> variant;  // sent before force and setboard
+        const char* fen;
+        std::vector<std::string> moves;
+        const char* board;  // the board and side fields of printFEN afterwards
+    };
+    const Case cases[] = {
+        {chess960, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"O-O", "O-O-O"}, "2kr3r/8/8/8/8/8/8/R4RK1 w"},
+        {chess960, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1h1", "e8a8"}, "2kr3r/8/8/8/8/8/8/R4RK1 w"},
+        // The king's two-square step is no castling text in Chess960.
+        {chess960, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1"}, "r3k2r/8/8/8/8/8/8/R3K2R w"},
+        // Shredder-FEN: king b1 castles long (king c1, rook d1); king g8
+        // castles short without moving (rook h8 to f8).
+        {chess960, "r5kr/8/8/8/8/8/8/RK5R w AHah - 0 1", {"O-O-O", "O-O"}, "r4rk1/8/8/8/8/8/8/2KR3R w"},
+        // X-FEN: B names the inner rook; the outer one would be blocked by it.
+        {chess960, "4k3/8/8/8/8/8/8/RR2K3 w B - 0 1", {"O-O-O"}, "4k3/8/8/8/8/8/8/R1KR4 b"},
+        // A king step next to its castling rook is a king move.
+        {chess960, "4k3/8/8/8/8/8/8/5K1R w K - 0 1", {"f1g1"}, "4k3/8/8/8/8/8/8/6KR b"},
+        // "new" without a variant, or "variant normal", ends Chess960.
+        {{"new", "variant fischerandom", "new"}, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e8c8"},
+         "2kr3r/8/8/8/8/8/8/R4RK1 w"},
+        {{"new", "variant fischerandom", "variant normal"}, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1"},
+         "r3k2r/8/8/8/8/8/8/R4RK1 b"},
+    };
+    Xboard e;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant.back() + " " + c.fen + " " + c.moves[0]);
+        for (const std::string& command : c.variant) e.send(command);
+        e.send("force");
+        e.send(std::string("setboard ") + c.fen);
+        for (const std::string& m : c.moves) e.send(m);
+        std::string fen = e.fen();
+        EXPECT_EQ(fen.substr(0, fen.find(' ', fen.find(' ') + 1)), c.board) << fen;
+    }
+}
+
+// Castling as the engine's own move in Chess960 is written O-O / O-O-O, in
+// the move line and in the thinking output. Here it is White's only move:
+// king g1 stays, rook h1 goes to f1.
+TEST(Xboard, Chess960CastlingIsWrittenAsOO) {
+    Xboard e;
+    e.send("new");
+    e.send("variant fischerandom");
+    e.send("setboard 4k3/8/b7/8/8/7p/r6P/6KR w K - 0 1");
+    e.send("sd 2");
+    e.send("post");
+    e.send("go");
+    std::vector<std::string> thinking;
+    EXPECT_EQ(e.waitMove(30000, &thinking), "O-O");
+    ASSERT_FALSE(thinking.empty());
+    EXPECT_EQ(words(thinking.back()).at(4), "O-O") << thinking.back();
+    EXPECT_EQ(pieceAt(e.fen(), "f1"), 'R');
+}
+
 TEST(Xboard, UndoAndRemoveTakeMovesBack) {
     Xboard e;
     e.send("force");
@@ -335,6 +395,68 @@ TEST(Xboard, UndoAndRemoveTakeMovesBack) {
     e.send("d7d5");
     e.send("remove");
     EXPECT_EQ(e.fen(), StartFen);
+}
+
+// After a set-up with the king beside its castling file and no castling
+// rights, a king step to the g- or c-file is an ordinary king move.
+TEST(Xboard, KingStepsAfterSetboardAreNotCastling) {
+    struct Case {
+        const char* setup;
+        std::vector<const char*> moves;
+        const char* fenAfter;
+        bool blackAnswers;  // then go: the engine must move a Black piece
+    } cases[] = {
+        {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", {"f1g1", "f3e3"}, "8/8/8/8/8/4k3/8/6KR w - - 2 0", false},
+        {"6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34", {"f1g1"},
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R4K1 b - - 4 0", true},
+        {"3k4/8/8/8/8/8/8/1K6 w - - 0 1", {"b1c1", "d8c8"}, "2k5/8/8/8/8/8/8/2K5 w - - 2 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        Xboard e;
+        e.send("force");
+        e.send(std::string("setboard ") + c.setup);
+        for (const char* m : c.moves) e.send(m);
+        const std::string fen = e.fen();
+        EXPECT_EQ(fen, c.fenAfter);
+        if (!c.blackAnswers) continue;
+        e.send("sd 3");
+        e.send("go");
+        const std::string move = e.waitMove(30000);
+        ASSERT_GE(move.size(), 4u);
+        const char piece = pieceAt(fen, move.substr(0, 2));
+        EXPECT_TRUE(piece >= 'a' && piece <= 'z') << move;
+    }
+}
+
+// End of input: a search for the engine's own move finishes under its limit
+// and plays its move; analysis and pondering end at once; status 1.
+TEST(Xboard, EndOfInputLetsTheOwnMoveFinish) {
+    struct Case {
+        std::vector<const char*> lines;
+        int moves;          // move lines expected
+        int minMs, maxMs;   // from closing the input to the end of the program
+    } cases[] = {
+        {{"st 1", "go"}, 1, 500, 5000},
+        {{"sd 8", "e2e4"}, 1, 0, 30000},
+        {{"analyze"}, 0, 0, 2000},
+        // Ponders on its hint after the move; that search ends at once.
+        {{"hard", "st 1", "go"}, 1, 500, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        ChildProcess engine({enginePath()});
+        engine.send("xboard");
+        ASSERT_NE(engine.waitFor("feature ", 20000), "");
+        for (const char* line : c.lines) engine.send(line);
+        engine.closeInput();
+        const auto begin = Clock::now();
+        EXPECT_EQ(engine.waitExit(60000), 1);
+        const int ms = int(secondsSince(begin) * 1000);
+        EXPECT_GE(ms, c.minMs);
+        EXPECT_LT(ms, c.maxMs);
+        EXPECT_EQ(countPrefix(engine.readAll(5000), "move "), c.moves);
+    }
 }
 
 TEST(Xboard, RejectedMovesGetNoReply) {

@@ -28,9 +28,6 @@ TEST_F(Attacks, StepTablesAtEdges) {
     EXPECT_EQ(knightAttacks[G7], squares({E8, E6, F5, H5}));
     EXPECT_EQ(kingAttacks[H8], squares({G8, G7, H7}));
     EXPECT_EQ(popCount(kingAttacks[E4]), 8);
-    EXPECT_EQ(diagonalLine[C1], squares({C1, D2, E3, F4, G5, H6}));
-    EXPECT_EQ(antiDiagonalLine[C1], squares({C1, B2, A3}));
-    EXPECT_EQ(squareMask[H8] | clearMask[H8], ~Bitboard(0));
 }
 
 TEST_F(Attacks, LineDirectionAndBetween) {

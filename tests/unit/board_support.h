@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/consistency.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/fen.h"
@@ -74,38 +75,7 @@ inline Move findMove(const Position& pos, const char* text) {
 
 // Every incremental field equals its value from scratch.
 inline ::testing::AssertionResult consistent(const Position& pos) {
-    Bitboard colour[2] = {0, 0};
-    i32 material[2] = {0, 0}, phase[2] = {0, 0};
-    u64 signature = 0;
-    for (int c = 0; c < 2; ++c) {
-        if (pos.pieces[c][Empty] || pos.pieces[c][7]) return ::testing::AssertionFailure() << "spare boards";
-        for (int p = Pawn; p <= King; ++p) {
-            Bitboard b = pos.pieces[c][p];
-            if (colour[c] & b) return ::testing::AssertionFailure() << "overlap";
-            colour[c] |= b;
-            while (b) {
-                int s = popLowest(b);
-                if (pos.board[s] != p) return ::testing::AssertionFailure() << "board at " << s;
-                material[c] += MaterialValue[p];
-                phase[c] += PhaseWeight[p];
-                signature += signatureIncrement(c, p);
-            }
-        }
-        if (colour[c] != pos.colourOccupied[c]) return ::testing::AssertionFailure() << "colour occupancy";
-        if (material[c] != pos.material[c]) return ::testing::AssertionFailure() << "material";
-        if (phase[c] != pos.phase[c]) return ::testing::AssertionFailure() << "phase";
-        if (pos.pieces[c][King] && !(pos.pieces[c][King] & bitOf(pos.kingSquare[c])))
-            return ::testing::AssertionFailure() << "king square";
-    }
-    if (colour[0] & colour[1]) return ::testing::AssertionFailure() << "colours overlap";
-    if (pos.occupied != (colour[0] | colour[1])) return ::testing::AssertionFailure() << "occupied";
-    for (int s = 0; s < 64; ++s)
-        if (!(pos.occupied & bitOf(s)) && pos.board[s] != Empty) return ::testing::AssertionFailure() << "ghost " << s;
-    if (signature != pos.materialSignature) return ::testing::AssertionFailure() << "signature";
-    if (pos.stage != stageOf(phase[0] + phase[1])) return ::testing::AssertionFailure() << "stage";
-    if (pos.opponent != (pos.sideToMove ^ 1)) return ::testing::AssertionFailure() << "opponent";
-    if (pos.hashKey != computeHashKey(pos)) return ::testing::AssertionFailure() << "hashKey";
-    if (pos.pawnKey != computePawnKey(pos)) return ::testing::AssertionFailure() << "pawnKey";
+    if (const char* fault = incrementalStateFault(pos)) return ::testing::AssertionFailure() << fault;
     return ::testing::AssertionSuccess();
 }
 

@@ -12,6 +12,7 @@
 
 #include "book/book.h"
 #include "search/engine.h"
+#include "search/gamerecord.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "search/reset.h"
 #include "tests/temp_files.h"
 #include "tests/unit/position_support.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
         return std::string("[Event \"t\"]\n[Result \"") + result + "\"]\n\n" + movetext + " " + result + "\n\n";
     }
     int build(const std::string& pgn, const std::string& book, int depth, int count) {
-        return buildBook(*engine_, pgn.c_str(), book.c_str(), depth, count);
+        return buildBook(engine_->position, pgn.c_str(), book.c_str(), depth, count);
     }
     // The key of the position after the given coordinate moves from the start.
     static u64 keyAfter(std::initializer_list<Move> moves) {

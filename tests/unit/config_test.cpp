@@ -50,6 +50,21 @@ TEST_F(Config, MissingFileLeavesDefaults) {
     EXPECT_STREQ(out, "unchanged");
 }
 
+// Hash is kept within the 1..8192 MB that the UCI option advertises.
+TEST_F(Config, HashIsKeptWithinTheAdvertisedRange) {
+    const struct {
+        const char* value;
+        i32 hashMb;
+    } rows[] = {{"20000", 8192}, {"8192", 8192}, {"8193", 8192}, {"2147483647", 8192},
+                {"99999999999999999999", 8192}, {"1", 1}, {"0", 1}, {"-7", 1}, {"x", 1}, {"100", 100}};
+    for (const auto& row : rows) {
+        writeIni(std::string("[Engine]\nHash=") + row.value + "\n");
+        Application app;
+        readConfiguration(app);
+        EXPECT_EQ(app.hashSizeMb, row.hashMb) << row.value;
+    }
+}
+
 TEST_F(Config, FixtureFillsEverySetting) {
     FILE* in = fopen(QUORLE_DATA_DIR "/ini/full.ini", "rb");
     ASSERT_NE(in, nullptr);

@@ -11,7 +11,8 @@
 #include "eval_support.h"
 #include "search/engine.h"
 #include "search/search.h"
-#include "search/strength.h"
+#include "eval/strength.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -161,28 +162,17 @@ TEST(Evaluate, BlendAndScale) {
 // The strength blend works on White's view before the sign is applied, and
 // only while the limitation is on; known endings bypass it.
 TEST(Evaluate, StrengthBlendHook) {
-    struct Restore {
-        i32 elo = strengthElo, limited = strengthLimited;
-        ~Restore() {
-            strengthElo = elo;
-            strengthLimited = limited;
-        }
-    } restore;
     for (const char* fen : {"r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - - 0 6",
                             "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 b - - 0 6"}) {
         auto pos = positionFromFen(fen);
-        strengthLimited = 0;
         EvalTrace full;
         const int unlimited = evaluate(*pos, full);
-        strengthElo = 1000;
-        EXPECT_EQ(evaluate(*pos), unlimited) << "limitation off, level ignored";
-        strengthLimited = 1;
-        const int blended = strengthBlend(full.blended, pos->hashKey);
-        EXPECT_EQ(evaluate(*pos), pos->sideToMove == White ? blended : -blended) << fen;
+        EXPECT_EQ(evaluate(*pos, Strength{1000, 0}), unlimited) << "limitation off, level ignored";
+        const Strength limited{1000, 1};
+        const int blended = strengthBlend(limited, full.blended, pos->hashKey);
+        EXPECT_EQ(evaluate(*pos, limited), pos->sideToMove == White ? blended : -blended) << fen;
     }
-    strengthLimited = 1;
-    strengthElo = 1000;
-    EXPECT_EQ(evaluateFen("8/8/8/8/7Q/2K5/8/k7 w - - 0 1"), 1080);
+    EXPECT_EQ(evaluate(*positionFromFen("8/8/8/8/7Q/2K5/8/k7 w - - 0 1"), Strength{1000, 1}), 1080);
 }
 
 TEST(Evaluate, SameValuesWithoutPawnTable) {

@@ -11,6 +11,8 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "search/engine.h"
+#include "frontend/debugcommands.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -96,6 +98,11 @@ TEST_F(Fen, AcceptAndRejectTable) {
         {"QQQQQQQQ/QQQQQQQQ/Q7 b", false, nullptr},
         {"qqqqqqqq/qqqqqqqq/q7/8/8/8/8/K7 b", false, nullptr},
         {"QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqqqq b", true, "QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqqqq b - - 0 0"},
+        // One king per colour (none is still read).
+        {"5rkr/5ppp/8/8/8/8/6k1/4K3 b - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", false, nullptr},
+        {"kk6/8/8/8/8/8/8/KK6 w - - 0 1", false, nullptr},
+        {"5rkr/5ppp/8/8/8/8/8/4K3 b - - 0 1", true, "5rkr/5ppp/8/8/8/8/8/4K3 b - - 0 0"},
     };
     for (const FenCase& c : cases) {
         setStartPosition(*pos);
@@ -149,32 +156,49 @@ TEST_F(Fen, IncrementalFieldsFromPieces) {
     EXPECT_EQ(colourOn(*pos, B7), Black);
 }
 
-// File letters and K/Q only choose the wing; the outermost rook castles.
+// K/Q name the outermost rook of a wing; a file letter (Shredder-FEN, X-FEN)
+// names the castling rook itself, and its side of the king gives the wing.
 TEST_F(Fen, Chess960CastlingRooks) {
-    const char* texts[] = {"4k3/8/8/8/8/8/8/1R1K1RR1 w K - 0 1", "4k3/8/8/8/8/8/8/1R1K1RR1 w F - 0 1",
-                           "4k3/8/8/8/8/8/8/1R1K1RR1 w G - 0 1"};
-    for (const char* text : texts) {
-        ASSERT_TRUE(readFen(*pos, text)) << text;
-        EXPECT_EQ(pos->castleRights, WhiteKingside) << text;
-        EXPECT_EQ(pos->castleRookSquare[castleSlot(White, 0)], G1) << text;
-        // King d1 to g1, rook g1 to f1: e1, f1 must be empty besides the rook itself.
-        EXPECT_EQ(pos->castlePath[castleSlot(White, 0)], bitOf(E1) | bitOf(F1)) << text;
+    struct Case {
+        const char* text;
+        int rights;
+        int slot;              // the slot whose rook and path are checked
+        int rook;
+        Bitboard path;
+        const char* castling;  // the castling field written back (X-FEN)
+    };
+    const int WK = castleSlot(White, 0), WQ = castleSlot(White, 1), BK = castleSlot(Black, 0);
+    const Case cases[] = {
+        // King d1, rooks b1, f1, g1. King d1 to g1 and rook g1 to f1 cross
+        // e1 and f1; with the inner rook f1 castling, the king crosses e1 and
+        // lands on g1, where the other rook stands.
+        {"4k3/8/8/8/8/8/8/1R1K1RR1 w K - 0 1", WhiteKingside, WK, G1, bitOf(E1) | bitOf(F1), "K"},
+        {"4k3/8/8/8/8/8/8/1R1K1RR1 w G - 0 1", WhiteKingside, WK, G1, bitOf(E1) | bitOf(F1), "K"},
+        {"4k3/8/8/8/8/8/8/1R1K1RR1 w F - 0 1", WhiteKingside, WK, F1, bitOf(E1) | bitOf(G1), "F"},
+        {"4k3/8/8/8/8/8/8/1R1K1RR1 w B - 0 1", WhiteQueenside, WQ, B1, bitOf(C1), "Q"},
+        // A letter naming no rook of that colour grants nothing.
+        {"4k3/8/8/8/8/8/8/1R1K1RR1 w E - 0 1", 0, WK, H1, 0, "-"},
+        // Shredder-FEN of a Chess960 start position: all four rights.
+        {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1", 15, BK, G8, 0, "KQkq"},
+        // X-FEN with an inner rook for Black: rooks a8, c8, king d8 (king and
+        // rook swap squares, nothing else must be empty).
+        {"r1rk4/8/8/8/8/8/8/R2K3R w KQc - 0 1", WhiteKingside | WhiteQueenside | BlackQueenside,
+         castleSlot(Black, 1), C8, 0, "KQc"},
+        // King b1, rook a1: the king passes c1, the rook lands on d1.
+        {"rk6/8/8/8/8/8/8/RK6 w Qa - 0 1", WhiteQueenside | BlackQueenside, WQ, A1, bitOf(C1) | bitOf(D1), "Qq"},
+        // King on h1 cannot castle kingside; a letter on the king's own file grants nothing.
+        {"4k3/8/8/8/8/8/8/R6K w KH - 0 1", 0, WK, H1, 0, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(readFen(*pos, c.text));
+        EXPECT_EQ(pos->castleRights, c.rights);
+        EXPECT_EQ(pos->castleRookSquare[c.slot], c.rook);
+        EXPECT_EQ(pos->castlePath[c.slot], c.path);
+        EXPECT_EQ(written().substr(written().find(' ') + 3, strlen(c.castling) + 1), std::string(c.castling) + " ");
     }
-    ASSERT_TRUE(readFen(*pos, "4k3/8/8/8/8/8/8/1R1K1RR1 w B - 0 1"));
-    EXPECT_EQ(pos->castleRights, WhiteQueenside);
-    EXPECT_EQ(pos->castleRookSquare[castleSlot(White, 1)], B1);
-    EXPECT_EQ(pos->castlePath[castleSlot(White, 1)], bitOf(C1));
-
-    // King b1, rook a1: the king passes c1, the rook lands on d1.
     ASSERT_TRUE(readFen(*pos, "rk6/8/8/8/8/8/8/RK6 w Qa - 0 1"));
-    EXPECT_EQ(pos->castleRights, WhiteQueenside | BlackQueenside);
-    EXPECT_EQ(pos->castlePath[castleSlot(White, 1)], bitOf(C1) | bitOf(D1));
-    EXPECT_EQ(pos->castlePath[castleSlot(Black, 1)], bitOf(C8) | bitOf(D8));
     EXPECT_EQ(pos->castleKingSquare[Black], B8);
-
-    // King on h1 cannot castle kingside; a letter on the king's own file grants nothing.
-    ASSERT_TRUE(readFen(*pos, "4k3/8/8/8/8/8/8/R6K w KH - 0 1"));
-    EXPECT_EQ(pos->castleRights, 0);
 }
 
 TEST_F(Fen, PrintBoard) {

@@ -193,4 +193,33 @@ TEST(MakeMove, NullMove) {
     EXPECT_TRUE(samePosition(*before, *pos));
 }
 
+// The check the sanitizer build runs after every make and unmake names the
+// first field that disagrees with a rebuild.
+TEST(MakeMove, StateCheckNamesTheWrongField) {
+    struct Case {
+        const char* fault;
+        void (*spoil)(Position&);
+    };
+    const Case cases[] = {
+        {"colourOccupied", [](Position& p) { p.colourOccupied[White] ^= bitOf(E4); }},
+        {"material", [](Position& p) { p.material[Black] += 1; }},
+        {"phase", [](Position& p) { p.phase[White] -= 1; }},
+        {"kingSquare", [](Position& p) { p.kingSquare[White] = E2; }},
+        {"occupied", [](Position& p) { p.occupied |= bitOf(E4); }},
+        {"board", [](Position& p) { p.board[E4] = Knight; }},
+        {"materialSignature", [](Position& p) { p.materialSignature += 1; }},
+        {"stage", [](Position& p) { p.stage ^= 1; }},
+        {"hashKey", [](Position& p) { p.hashKey ^= 1; }},
+        {"pawnKey", [](Position& p) { p.pawnKey ^= 1; }},
+    };
+    for (const Case& c : cases) {
+        auto pos = positionFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        ASSERT_EQ(incrementalStateFault(*pos), nullptr);
+        c.spoil(*pos);
+        const char* fault = incrementalStateFault(*pos);
+        ASSERT_NE(fault, nullptr) << c.fault;
+        EXPECT_STREQ(fault, c.fault);
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "search/engine.h"
 #include "tests/unit/position_support.h"
+#include "search/gamerecord.h"
 
 namespace {
 

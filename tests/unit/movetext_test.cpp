@@ -13,6 +13,7 @@
 #include "board/movetext.h"
 #include "search/engine.h"
 #include "search/pvline.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     }
     std::string coordinate(Move m) const {
         char text[8];
-        moveToCoordinate(*engine, m, text);
+        moveToCoordinate(m, castleTextOf(*engine), text);
         return text;
     }
     static std::string longText(Move m) {
@@ -104,20 +105,20 @@ TEST_F(MoveTextTest, PvTextJoinsMovesWithSingleBlanks) {
     auto line = std::make_unique<PvLine>();
     line->length = 0;
     char text[PvCapacity * 6];
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_STREQ(text, "");
 
     line->length = 3;
     line->pairs[0].move = encodeMove(E2, E4, Pawn, 0, 0, DoublePushFlag);
     line->pairs[1].move = encodeMove(E8, H8, King, 0, 0, CastleFlag);
     line->pairs[2].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_STREQ(text, "e2e4 e8g8 b7a8q");
 
     // A full line of the longest texts fits the documented buffer.
     line->length = PvCapacity;
     for (int i = 0; i < PvCapacity; ++i) line->pairs[i].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*engine, *line, text);
+    pvToText(*line, castleTextOf(*engine), text);
     EXPECT_EQ(strlen(text), size_t(PvCapacity * 6 - 1));
 }
 
@@ -153,6 +154,17 @@ const PlayCase PlayCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "e1g1", nullptr, nullptr},
     {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0, "e1g1", nullptr, nullptr},  // rook but no right
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "e1d1", "e1d1", "Ke1-d1"},
+    // Without the castling right, or as a step to the next file, a king text
+    // to the g- or c-file is an ordinary king move in standard notation.
+    {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"4k3/8/8/8/8/8/8/7K w - - 0 1", 0, "h1g1", "h1g1", "Kh1-g1"},
+    {"4k3/8/8/8/8/8/8/1K6 w - - 0 1", 0, "b1c1", "b1c1", "Kb1-c1"},
+    {"4k3/8/8/8/8/8/8/R2K4 w Q - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
+    {"5k2/8/8/8/8/8/8/4K3 b - - 0 1", 0, "f8g8", "f8g8", "Kf8-g8"},
+    {"3k4/8/8/8/8/8/8/4K3 b - - 0 1", 0, "d8c8", "d8c8", "Kd8-c8"},
+    {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", 0, "e1g1", nullptr, nullptr},  // right of the other wing only
     // Castling in both notations.
     {CastlingFen, 0, "e1g1", "e1g1", "O-O"},
     {CastlingFen, 0, "e1c1", "e1c1", "O-O-O"},
@@ -255,6 +267,8 @@ TEST_F(MoveTextTest, MoveListPlaysEveryMoveInTurn) {
         {CastlingFen, 0, "e1g1 e8c8", true, 2, "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 0"},
         {CastlingFen, 1, "e1h1 e8a8", true, 2, "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 0"},
         {CastlingFen, 1, "e1g1 e8c8", false, 0, nullptr},
+        // King steps after a set-up with the king beside its castling file.
+        {"8/8/8/8/8/5k2/8/5K1R w - - 0 1", 0, "f1g1 f3e3", true, 2, "8/8/8/8/8/4k3/8/6KR w - - 2 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "search/engine.h"
 #include "tools/perft.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ inline void runPerftSuiteFile(Engine& engine, const char* name, u64 budget, size
         for (auto [d, count] : line.counts)
             if (count <= budget && d > depth) depth = d, expected = count;
         ASSERT_GT(depth, 0) << line.fen;
-        EXPECT_EQ(perft(engine, depth), expected) << line.fen << " depth " << depth;
+        EXPECT_EQ(perft(engine.position, depth), expected) << line.fen << " depth " << depth;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/unit/board_support.h"
 #include "tests/unit/perft_suite.h"
 #include "tools/perft.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -27,55 +28,50 @@ TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", Perf
 TEST_F(Perft, StartPositionDepthsOneToFour) {
     setStartPosition(*engine);
     const u64 expected[] = {20, 20, 400, 8902, 197281};
-    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(*engine, depth), expected[depth]) << depth;
+    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(engine->position, depth), expected[depth]) << depth;
 }
 
 TEST_F(Perft, MatedAndStalematedSidesCountZero) {
     ASSERT_TRUE(readFen(*engine, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
-    EXPECT_EQ(perft(*engine, 3), 0u);
+    EXPECT_EQ(perft(engine->position, 3), 0u);
     ASSERT_TRUE(readFen(*engine, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-    EXPECT_EQ(perft(*engine, 1), 0u);
-    EXPECT_EQ(perft(*engine, 0), 0u);
+    EXPECT_EQ(perft(engine->position, 1), 0u);
+    EXPECT_EQ(perft(engine->position, 0), 0u);
 }
 
 TEST_F(Perft, LeavesThePositionAsFound) {
     ASSERT_TRUE(readFen(*engine, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
     auto before = std::make_unique<Position>(engine->position);
-    EXPECT_EQ(perft(*engine, 3), 97862u);
+    EXPECT_EQ(perft(engine->position, 3), 97862u);
     EXPECT_TRUE(boardtest::samePosition(*before, engine->position));
-    EXPECT_EQ(perft(*engine, 3), 97862u);
-    EXPECT_EQ(engine->perft.listStack, nullptr);
+    EXPECT_EQ(perft(engine->position, 3), 97862u);
 }
 
 TEST_F(Perft, ReportLines) {
     setStartPosition(*engine);
     testing::internal::CaptureStdout();
-    runPerft(*engine, 3);
+    runPerft(engine->position, 3);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 25), "Depth 3\nNodes = 8902\nTime");
     int h, m, s, ms, speed;
     ASSERT_EQ(std::sscanf(out.c_str() + 21, "Time = %d:%d:%d.%d\nSpeed = %d\n", &h, &m, &s, &ms, &speed), 5) << out;
     EXPECT_GT(speed, 0);
-    EXPECT_EQ(engine->perft.leafNodes, 8902u);
-    EXPECT_EQ(engine->perft.listStack, nullptr);
 
     testing::internal::CaptureStdout();
-    runPerft(*engine, 0);
+    runPerft(engine->position, 0);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 20), "Depth 0\nNodes = 20\nT");
 }
 
 TEST_F(Perft, DepthsOutsideTheListStackAreRefused) {
     setStartPosition(*engine);
-    engine->perft.leafNodes = 77;
     for (int depth : {-1, 128, 1 << 30}) {
         testing::internal::CaptureStdout();
-        runPerft(*engine, depth);
-        runDivide(*engine, depth);
+        runPerft(engine->position, depth);
+        runDivide(engine->position, depth);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(perft(*engine, depth), 0u);
+        EXPECT_EQ(perft(engine->position, depth), 0u);
     }
-    EXPECT_EQ(engine->perft.leafNodes, 77u);
     EXPECT_TRUE(perftDepthAllowed(0));
     EXPECT_TRUE(perftDepthAllowed(127));
 }
@@ -83,7 +79,7 @@ TEST_F(Perft, DepthsOutsideTheListStackAreRefused) {
 TEST_F(Perft, DivideLinesFollowGenerationOrder) {
     setStartPosition(*engine);
     testing::internal::CaptureStdout();
-    runDivide(*engine, 3);
+    runDivide(engine->position, 3);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 60),
               "    Nb1-a3 :              400\n"
@@ -92,14 +88,12 @@ TEST_F(Perft, DivideLinesFollowGenerationOrder) {
               std::string::npos)
         << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20 + 5);
-    EXPECT_EQ(engine->perft.divideEntries, nullptr);
-    EXPECT_EQ(engine->perft.listStack, nullptr);
 
     // Depth 1 and 0 give 1 per legal move; evasions come in their own order.
     ASSERT_TRUE(readFen(*engine, "4k3/8/8/b7/8/3n4/2PRP3/4K3 w - - 0 1"));
     for (int depth : {0, 1}) {
         testing::internal::CaptureStdout();
-        runDivide(*engine, depth);
+        runDivide(engine->position, depth);
         out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.substr(0, out.find("\nTime")),
                   "    Ke1-d1 :                1\n"
@@ -113,7 +107,7 @@ TEST_F(Perft, DivideLinesFollowGenerationOrder) {
     // A mated side: no move line, a total of 0.
     ASSERT_TRUE(readFen(*engine, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
     testing::internal::CaptureStdout();
-    runDivide(*engine, 2);
+    runDivide(engine->position, 2);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 32), "\n     total :                0\n\n");
 }

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "search/engine.h"
 #include "tools/perft.h"
+#include "search/gamerecord.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TEST_P(PerftStatsTest, CountsEveryClass) {
     const u64 keyBefore = engine->position.hashKey;
 
     testing::internal::CaptureStdout();
-    runPerftStats(*engine, c.depth);
+    PerftState s = {};
+    runPerftStats(engine->position, c.depth, s);
     testing::internal::GetCapturedStdout();
 
-    const PerftState& s = engine->perft;
     EXPECT_EQ(s.leafNodes, c.nodes);
     EXPECT_EQ(s.captures, c.captures);
     EXPECT_EQ(s.enPassantCaptures, c.enPassant);
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, PerftStatsTest, testing::ValuesIn(StatsCases
 TEST_F(PerftStatsTest, ReportLinesFromTheStartPosition) {
     setStartPosition(*engine);
     testing::internal::CaptureStdout();
-    runPerftStats(*engine, 4);
+    PerftState stats = {};
+    runPerftStats(engine->position, 4, stats);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string expectedHead =
         "Depth 4\n"
@@ -105,12 +107,13 @@ TEST_F(PerftStatsTest, ReportLinesFromTheStartPosition) {
 TEST_F(PerftStatsTest, DepthOutsideTheListStackIsRefused) {
     setStartPosition(*engine);
     for (int depth : {0, -1, -2147483647 - 1, PerftMaxDepth + 1, 1 << 30}) {
-        engine->perft.leafNodes = 12345;
+        PerftState stats = {};
+        stats.leafNodes = 12345;
         testing::internal::CaptureStdout();
-        runPerftStats(*engine, depth);
+        runPerftStats(engine->position, depth, stats);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << depth;
-        EXPECT_EQ(engine->perft.leafNodes, 12345u) << depth;
-        EXPECT_EQ(engine->perft.listStack, nullptr);
+        EXPECT_EQ(stats.leafNodes, 12345u) << depth;
+        EXPECT_EQ(stats.listStack, nullptr);
     }
 }
 

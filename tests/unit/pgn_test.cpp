@@ -133,6 +133,29 @@ TEST(Pgn, BracketInsideTagValueDoesNotEndTheTag) {
     EXPECT_EQ(lines[3].blackWins, 1u);
 }
 
+// A tag with an unmatched quote ends at the end of its line; the games after
+// it are read as usual.
+TEST(Pgn, StrayQuoteEndsWithItsTagLine) {
+    const char* brokenTags[] = {
+        "[Event \"Open 5\" board\"]",
+        "[Event \"Open 5]",
+        "[Site \"Zurich [Huebner",
+        "[Event \"",
+    };
+    for (const char* broken : brokenTags) {
+        SCOPED_TRACE(broken);
+        const std::string text = std::string(broken) +
+                                 "\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
+                                 "[Event \"Two\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n\n"
+                                 "[Event \"Three\"]\n[Result \"1/2-1/2\"]\n\n1. c4 c5 1/2-1/2\n";
+        const auto lines = readText(text, 2);
+        ASSERT_EQ(texts(lines), (std::vector<std::string>{"e4", "e4 e5", "d4", "d4 d5", "c4", "c4 c5"}));
+        EXPECT_EQ(lines[1].whiteWins, 1u);
+        EXPECT_EQ(lines[3].blackWins, 1u);
+        EXPECT_EQ(lines[5].draws, 1u);
+    }
+}
+
 TEST(Pgn, DepthBoundsAndUnusualInput) {
     const std::string game = std::string(Tags) + "1. e4 e5 2. Nf3 Nc6 1-0\n";
     EXPECT_TRUE(readText(game, 0).empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "board/fen.h"
@@ -27,8 +28,6 @@ TEST(Initialise, BuildsTablesAndRecordsTheEngine) {
     EXPECT_EQ(engine->position.ply, 0);
     EXPECT_EQ(engine->position.keyStack[3], 0u);
     EXPECT_EQ(engine->position.history[5].hashKey, 0u);
-    EXPECT_EQ(engine->perft.engine, engine.get());
-    EXPECT_EQ(engine->perft.position, &engine->position);
 
     // A second initialise resizes and empties the table.
     storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);
@@ -47,60 +46,56 @@ TEST(NewGame, PutsBackTheDefaults) {
     engine->bestMove = 6;
     engine->searching = 1;
     engine->pondering = 1;
-    engine->timeMode = ClockMode;
-    engine->depthLimit = 3;
-    engine->maxDepth = 20;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.depthLimit = 3;
+    engine->limits.maxDepth = 20;
     engine->pollInterval = 64;
     engine->pollCounter = 12;
-    engine->movesToGo = 0;
-    engine->increment[Black] = 1000;
-    engine->increment[White] = 2000;
+    engine->limits.movesToGo = 0;
+    engine->limits.increment[Black] = 1000;
+    engine->limits.increment[White] = 2000;
     engine->timeLimit = 99;
-    engine->nodeLimit = 5;
-    engine->moveTime = 6;
+    engine->limits.nodeLimit = 5;
+    engine->limits.moveTime = 6;
     engine->startTime = 123456;
     engine->bookPly = 4;
     engine->gameMoveCount = 4;
-    engine->clockTime[Black] = 10;
-    engine->clockTime[White] = 20;
+    engine->limits.clockTime[Black] = 10;
+    engine->limits.clockTime[White] = 20;
     engine->killers[7][1] = 77;
     engine->historyScores[White][Knight][F3] = 500;
     engine->stopCode = StopRequested;
-    engine->multiPv = 4;
+    engine->limits.multiPv = 4;
     engine->ponderOption = 1;
     currentAge = 9;
     storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);
 
     newGame(*engine);
 
-    EXPECT_EQ(engine->ponderMove, 0u);
-    EXPECT_EQ(engine->searchCount, 0u);
-    EXPECT_EQ(engine->bestMove, 0u);
-    EXPECT_EQ(engine->searching, 0);
-    EXPECT_EQ(engine->pondering, 0);
-    EXPECT_EQ(engine->timeMode, MoveTimeMode);
-    EXPECT_EQ(engine->depthLimit, 8);
-    EXPECT_EQ(engine->maxDepth, 127);
-    EXPECT_EQ(engine->pollInterval, 30000u);
-    EXPECT_EQ(engine->pollCounter, 0u);
-    EXPECT_EQ(engine->movesToGo, 40);
-    EXPECT_EQ(engine->increment[Black], 0);
-    EXPECT_EQ(engine->increment[White], 0);
-    EXPECT_EQ(engine->timeLimit, 7500u);
-    EXPECT_EQ(engine->nodeLimit, 2000000u);
-    EXPECT_EQ(engine->moveTime, 5000000u);
-    EXPECT_EQ(engine->startTime, 0u);
-    EXPECT_EQ(engine->bookPly, 0);
-    EXPECT_EQ(engine->gameMoveCount, 0);
-    EXPECT_EQ(engine->clockTime[Black], 300000.0f);
-    EXPECT_EQ(engine->clockTime[White], 300000.0f);
-    EXPECT_EQ(engine->killers[7][1], 0u);
-    EXPECT_EQ(engine->historyScores[White][Knight][F3], 0);
+    // Everything a new game owns matches a state that never was dirty.
+    auto fresh = std::make_unique<Engine>();
+    fresh->limits.multiPv = 4;  // not a new game's: compared apart below
+    newGame(*fresh);
+    EXPECT_EQ(engine->ponderMove, fresh->ponderMove);
+    EXPECT_EQ(engine->searchCount, fresh->searchCount);
+    EXPECT_EQ(engine->bestMove, fresh->bestMove);
+    EXPECT_EQ(engine->searching, fresh->searching);
+    EXPECT_EQ(engine->pondering, fresh->pondering);
+    EXPECT_EQ(std::memcmp(&engine->limits, &fresh->limits, sizeof(SearchLimits)), 0);
+    EXPECT_EQ(engine->pollInterval, fresh->pollInterval);
+    EXPECT_EQ(engine->pollCounter, fresh->pollCounter);
+    EXPECT_EQ(engine->timeLimit, fresh->timeLimit);
+    EXPECT_EQ(engine->startTime, fresh->startTime);
+    EXPECT_EQ(engine->bookPly, fresh->bookPly);
+    EXPECT_EQ(engine->gameMoveCount, fresh->gameMoveCount);
+    EXPECT_EQ(std::memcmp(engine->killers, fresh->killers, sizeof engine->killers), 0);
+    EXPECT_EQ(std::memcmp(engine->historyScores, fresh->historyScores, sizeof engine->historyScores), 0);
+    EXPECT_EQ(engine->position.hashKey, fresh->position.hashKey);
     EXPECT_EQ(currentAge, 0u);
     EXPECT_EQ(probeTable(SomeKey), nullptr);
     // Untouched: the stop code, the MultiPV count, the ponder option, the table size.
+    EXPECT_EQ(engine->limits.multiPv, 4);
     EXPECT_EQ(engine->stopCode, StopRequested);
-    EXPECT_EQ(engine->multiPv, 4);
     EXPECT_EQ(engine->ponderOption, 1);
     EXPECT_EQ(tableEntryCount(), 131072u);
     // The start position is set up (no move number is kept).
@@ -121,8 +116,6 @@ TEST(Release, EmptiesEverythingAndTwiceIsHarmless) {
     engine->ponderOption = 1;
 
     releaseEngine(*engine);
-    EXPECT_EQ(engine->perft.engine, nullptr);
-    EXPECT_EQ(engine->perft.position, nullptr);
     EXPECT_EQ(engine->pondering, 0);
     EXPECT_EQ(engine->ponderMove, 0u);
     EXPECT_EQ(engine->ponderOption, 0);

@@ -52,10 +52,17 @@ TEST_F(RootSearch, DepthOneSearchPlaysAndReportsItsMove) {
 TEST_F(RootSearch, MateInTwoIsScoredFromTheRoot) {
     // Legal's mate: 1. Nf6+ gxf6 2. Bxf7#.
     setFen("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
-    searchToDepth(4);
+    const SearchResult result = searchToDepth(4);
     EXPECT_EQ(engine->pvRecords[0].score, MateScore - 3);
     EXPECT_EQ(moveText(engine->bestMove), "d5f6");
     EXPECT_EQ(moveText(engine->ponderMove), "g7f6");
+    // The result carries the same answer.
+    EXPECT_EQ(result.best, engine->bestMove);
+    EXPECT_EQ(result.ponder, engine->ponderMove);
+    EXPECT_EQ(result.score, MateScore - 3);
+    EXPECT_EQ(result.completedDepth, engine->completedDepth);
+    EXPECT_TRUE(result.played);
+    EXPECT_EQ(result.stopCode, StopRequested);
     ASSERT_FALSE(listener.lines.empty());
     EXPECT_EQ(listener.lines.back().score, MateScore - 3);
     EXPECT_EQ(listener.lines.back().moves.size(), 3u);
@@ -75,14 +82,14 @@ TEST_F(RootSearch, NoLegalMoveReportsNothing) {
         searchToDepth(3);
         EXPECT_TRUE(listener.ends.empty()) << fen;
         EXPECT_TRUE(listener.lines.empty()) << fen;
-        EXPECT_EQ(engine->searching, 1) << fen;
+        EXPECT_EQ(engine->searching, 0) << fen;
         EXPECT_EQ(engine->gameMoveCount, 0) << fen;
     }
 }
 
 TEST_F(RootSearch, MultiPvWithTwoLegalMovesGivesTwoDistinctLines) {
     setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");  // only h3 and h4
-    engine->multiPv = 3;
+    engine->limits.multiPv = 3;
     searchToDepth(3);
     EXPECT_TRUE(std::none_of(listener.lines.begin(), listener.lines.end(),
                              [](const RecordingListener::Line& l) { return l.index == 0 || l.index > 2; }));
@@ -104,7 +111,7 @@ TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
     // One winning capture and many quiet moves: the second line must find
     // the best of the others, never the capture again.
     setFen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
-    engine->multiPv = 2;
+    engine->limits.multiPv = 2;
     const Move capture = findMove(pos(), "d1d5");
     searchToDepth(4);
     ASSERT_GE(listener.lines.size(), 2u);
@@ -119,13 +126,13 @@ TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
 
 TEST_F(RootSearch, ClockModeSearchesOneLine) {
     setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");
-    engine->multiPv = 3;
-    engine->timeMode = ClockMode;
-    engine->clockTime[White] = engine->clockTime[Black] = 600000;
-    engine->movesToGo = 0;
-    engine->maxDepth = 3;
+    engine->limits.multiPv = 3;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.clockTime[White] = engine->limits.clockTime[Black] = 600000;
+    engine->limits.movesToGo = 0;
+    engine->limits.maxDepth = 3;
     engine->searching = 1;
-    rootSearch(*engine);
+    runRoot();
     ASSERT_FALSE(listener.lines.empty());
     for (const auto& line : listener.lines) EXPECT_EQ(line.index, 0);
     EXPECT_EQ(listener.ends.size(), 1u);
@@ -133,11 +140,11 @@ TEST_F(RootSearch, ClockModeSearchesOneLine) {
 
 TEST_F(RootSearch, SingleLegalMoveEndsAClockSearchAfterOneIteration) {
     setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");  // only Kxb2
-    engine->timeMode = ClockMode;
-    engine->clockTime[White] = engine->clockTime[Black] = 600000;
-    engine->movesToGo = 0;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.clockTime[White] = engine->limits.clockTime[Black] = 600000;
+    engine->limits.movesToGo = 0;
     engine->searching = 1;
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(moveText(engine->bestMove), "a1b2");
     ASSERT_EQ(listener.lines.size(), 1u);
     EXPECT_EQ(listener.lines[0].depth, 1);
@@ -308,11 +315,11 @@ protected:
 
 TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
     setFen(TwoKnights);
-    engine->timeMode = InfiniteMode;
-    engine->maxDepth = 2;  // runs out of work almost at once
+    engine->limits.timeMode = InfiniteMode;
+    engine->limits.maxDepth = 2;  // runs out of work almost at once
     engine->searching = 1;
     sendLater("stop");
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
     // Infinite: the move is reported, not played.
@@ -322,12 +329,12 @@ TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
 
 TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
     setFen(TwoKnights);
-    engine->timeMode = DepthMode;
-    engine->depthLimit = 2;
+    engine->limits.timeMode = DepthMode;
+    engine->limits.depthLimit = 2;
     engine->pondering = 1;
     engine->searching = 1;
     sendLater("ponderhit");
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:ponderhit", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
     EXPECT_EQ(engine->pondering, 0);
@@ -336,12 +343,12 @@ TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
 
 TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
     setFen(TwoKnights);
-    engine->timeMode = DepthMode;
-    engine->depthLimit = 2;
+    engine->limits.timeMode = DepthMode;
+    engine->limits.depthLimit = 2;
     engine->pondering = 1;
     engine->searching = 1;
     sendLater("stop");
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopWhilePondering});
     EXPECT_EQ(engine->gameMoveCount, 0);
@@ -349,11 +356,11 @@ TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
 
 TEST_F(ReleaseWait, EndOfInputReleasesTheSearch) {
     setFen(TwoKnights);
-    engine->timeMode = InfiniteMode;
-    engine->maxDepth = 2;
+    engine->limits.timeMode = InfiniteMode;
+    engine->limits.maxDepth = 2;
     engine->searching = 1;
     closeLater();
-    rootSearch(*engine);
+    runRoot();
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
 }
 

@@ -19,6 +19,7 @@
 #include "search/rootsearch.h"
 #include "search/search.h"
 #include "tests/unit/position_support.h"
+#include "search/gamerecord.h"
 
 // The legal move of the position written as from-square, to-square and an
 // optional promotion letter; 0 when there is none.
@@ -54,7 +55,8 @@ struct RecordingListener : SearchListener {
     std::vector<std::string> events;  // "end", "input:<line>" in order
     std::vector<std::string> inputs;
 
-    void onSearchEnd(int stopCode) override {
+    // Called by the fixture with the result of each search that had a legal move.
+    void searchEnded(int stopCode) {
         ends.push_back(stopCode);
         events.push_back("end");
     }
@@ -108,7 +110,7 @@ protected:
         node.inCheck = sideToMoveInCheck(pos()) ? 1 : 0;
         node.zeroWindow = pv ? 0 : 1;
         engine->stopCode = StopNone;
-        engine->timeMode = DepthMode;
+        engine->limits.timeMode = DepthMode;
         engine->pondering = 0;
         engine->nodes = 0;
     }
@@ -123,11 +125,18 @@ protected:
         return quiescence(*engine, alpha, beta, qdepth, ply, true);
     }
 
-    void searchToDepth(int depth) {
-        engine->timeMode = DepthMode;
-        engine->depthLimit = depth;
+    SearchResult searchToDepth(int depth) {
+        engine->limits.timeMode = DepthMode;
+        engine->limits.depthLimit = depth;
         engine->searching = 1;
-        rootSearch(*engine);
+        return runRoot();
+    }
+
+    // rootSearch, with its end recorded by the listener.
+    SearchResult runRoot() {
+        const SearchResult result = rootSearch(*engine);
+        if (!result.noLegalMove) listener.searchEnded(result.stopCode);
+        return result;
     }
 
     std::unique_ptr<Engine> engine;

@@ -161,8 +161,8 @@ TEST_F(Search, NodeLimitStopsInTheMiddleAndRestoresTheBoard) {
     u64 key = pos().hashKey;
     int count = pos().historyCount;
     prepareNode(true);
-    engine->timeMode = NodeMode;
-    engine->nodeLimit = 1000;
+    engine->limits.timeMode = NodeMode;
+    engine->limits.nodeLimit = 1000;
     EXPECT_EQ(search(*engine, -MateScore, MateScore, 40, 1, true), DrawScore);
     EXPECT_EQ(engine->stopCode, StopRequested);
     EXPECT_GE(engine->nodes, 1000u);

@@ -54,13 +54,13 @@ TEST(TimeBudget, ClockFormulaAndItsCaps) {
     };
     auto engine = makeEngine();
     for (const BudgetCase& c : cases) {
-        engine->timeMode = c.mode;
-        engine->moveTime = 1234567;
-        engine->clockTime[White] = c.clockMs;
-        engine->increment[White] = c.incMs;
-        engine->clockTime[Black] = 1.0f;  // the other side's clock is never read
-        engine->increment[Black] = 99999;
-        engine->movesToGo = c.movesToGo;
+        engine->limits.timeMode = c.mode;
+        engine->limits.moveTime = 1234567;
+        engine->limits.clockTime[White] = c.clockMs;
+        engine->limits.increment[White] = c.incMs;
+        engine->limits.clockTime[Black] = 1.0f;  // the other side's clock is never read
+        engine->limits.increment[Black] = 99999;
+        engine->limits.movesToGo = c.movesToGo;
         engine->searchCount = c.searchCount;
         computeTimeLimit(*engine);
         EXPECT_EQ(engine->timeLimit, c.expected) << c.what;
@@ -69,11 +69,11 @@ TEST(TimeBudget, ClockFormulaAndItsCaps) {
 
 TEST(TimeBudget, UsesTheClockOfTheSideToMove) {
     auto engine = makeEngine();
-    engine->timeMode = ClockMode;
-    engine->movesToGo = 0;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.movesToGo = 0;
     engine->searchCount = 10;
-    engine->clockTime[Black] = 40000;
-    engine->clockTime[White] = 80000;
+    engine->limits.clockTime[Black] = 40000;
+    engine->limits.clockTime[White] = 80000;
     engine->position.sideToMove = Black;
     computeTimeLimit(*engine);
     EXPECT_EQ(engine->timeLimit, 1000000u);
@@ -126,8 +126,8 @@ protected:
 };
 
 TEST_F(PollTest, NodeLimitIsCheckedAtEveryCall) {
-    engine->timeMode = NodeMode;
-    engine->nodeLimit = 1000;
+    engine->limits.timeMode = NodeMode;
+    engine->limits.nodeLimit = 1000;
     engine->nodes = 999;
     EXPECT_TRUE(pollSearch(*engine));
     engine->nodes = 1000;
@@ -146,10 +146,10 @@ TEST_F(PollTest, LimitsThatDoNotApply) {
                           {"pondering, clock", ClockMode, 1},
                           {"infinite, 32-bit limit long passed", InfiniteMode, 0}};
     for (const Case& c : cases) {
-        engine->timeMode = c.mode;
+        engine->limits.timeMode = c.mode;
         engine->pondering = c.pondering;
         engine->nodes = 5000;
-        engine->nodeLimit = 10;
+        engine->limits.nodeLimit = 10;
         engine->timeLimit = 0;
         engine->startTime = wallClockMicros() - 5000000000ull;  // 83 minutes ago
         engine->pollCounter = 0;
@@ -160,7 +160,7 @@ TEST_F(PollTest, LimitsThatDoNotApply) {
 }
 
 TEST_F(PollTest, TimeIsCheckedOnlyOnDueCalls) {
-    engine->timeMode = MoveTimeMode;
+    engine->limits.timeMode = MoveTimeMode;
     engine->timeLimit = 1000;
     engine->startTime = wallClockMicros() - 2000000;
     engine->pollInterval = 100;
@@ -172,7 +172,7 @@ TEST_F(PollTest, TimeIsCheckedOnlyOnDueCalls) {
 
 TEST_F(PollTest, PonderhitForcesAnImmediateCheck) {
     // The time limit counts from the start of the ponder search.
-    engine->timeMode = ClockMode;
+    engine->limits.timeMode = ClockMode;
     engine->timeLimit = 1000000;
     engine->startTime = wallClockMicros() - 1500000;
     engine->pondering = 1;
@@ -185,7 +185,7 @@ TEST_F(PollTest, PonderhitForcesAnImmediateCheck) {
 }
 
 TEST_F(PollTest, WaitingInputIsHandedToTheListenerOnDueCalls) {
-    engine->timeMode = DepthMode;
+    engine->limits.timeMode = DepthMode;
     engine->pollInterval = 10;
     EXPECT_EQ(pollUntilStop(25), 26u);
     EXPECT_EQ(listener.calls, 0);
@@ -204,10 +204,10 @@ TEST_F(PollTest, WaitingInputIsHandedToTheListenerOnDueCalls) {
 // A slow search (about 20 microseconds a node, as in a sanitizer build or a
 // deep evaluation) must still stop close to its budget, not 30000 nodes later.
 TEST_F(PollTest, SlowNodeRateDoesNotOvershootASmallBudget) {
-    engine->timeMode = ClockMode;
-    engine->clockTime[White] = 4000;  // four seconds left
-    engine->increment[White] = 0;
-    engine->movesToGo = 0;
+    engine->limits.timeMode = ClockMode;
+    engine->limits.clockTime[White] = 4000;  // four seconds left
+    engine->limits.increment[White] = 0;
+    engine->limits.movesToGo = 0;
     engine->searchCount = 10;
     engine->startTime = wallClockMicros();
     computeTimeLimit(*engine);

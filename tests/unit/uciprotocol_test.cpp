@@ -1,14 +1,18 @@
 // UCI interpreter and the UCI and console output lines, driven directly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/application.h"
 #include "frontend/console.h"
 #include "frontend/uciprotocol.h"
 #include "search/engine.h"
-#include "search/strength.h"
+#include "search/rootsearch.h"
+#include "eval/strength.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -117,27 +121,35 @@ TEST_F(Frontend, ConsoleLines) {
                   console.onDepth(3);
                   console.onCurrentMove(E2E4, 1);
                   console.onHashFull(3);
-                  console.onSearchEnd(1);
               }),
               "");
 }
 
+static SearchResult resultOf(Move best, Move ponder, int stopCode) {
+    SearchResult result;
+    result.best = best;
+    result.ponder = ponder;
+    result.stopCode = stopCode;
+    return result;
+}
+
 TEST_F(Frontend, BestMoveLineAndPonderMove) {
-    engine->bestMove = E2E4;
-    engine->ponderMove = E7E5;
     app.ponderEnabled = 1;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4 ponder e7e5\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4 ponder e7e5\n");
     EXPECT_EQ(app.expectedPonderMove, E7E5);
 
     app.ponderEnabled = 0;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "bestmove e2e4\n");
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4\n");
     EXPECT_EQ(app.expectedPonderMove, NoMove);
 
     // An infinite search aborted by quit answers with its best line so far, without ponder.
-    app.infiniteSearch = 1;
-    engine->pvRecords[0].line = lineOf({G1F3, E7E5}, 10);
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopAbort); }), "bestmove g1f3\n");
-    EXPECT_EQ(app.infiniteSearch, 0);
+    engine->limits.timeMode = InfiniteMode;
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(G1F3, E7E5, StopAbort)); }), "bestmove g1f3\n");
+
+    // Mate or stalemate at the root.
+    SearchResult none;
+    none.noLegalMove = true;
+    EXPECT_EQ(output([&] { uci->answerSearch(none); }), "bestmove 0000\n");
 }
 
 TEST_F(Frontend, GoLimits) {
@@ -172,68 +184,73 @@ TEST_F(Frontend, GoLimits) {
     for (const auto& c : cases) {
         auto engineHolder = std::make_unique<Engine>();
         Engine& fresh = *engineHolder;
-        Application a;
-        readGoLimits(fresh, a, c.args.c_str());
-        EXPECT_EQ(fresh.timeMode, c.timeMode) << c.args;
-        EXPECT_EQ(fresh.depthLimit, c.depthLimit) << c.args;
-        EXPECT_EQ(fresh.moveTime, c.moveTime) << c.args;
-        EXPECT_EQ(fresh.nodeLimit, c.nodeLimit) << c.args;
-        EXPECT_EQ(fresh.movesToGo, c.movesToGo) << c.args;
-        EXPECT_EQ(fresh.clockTime[White], c.white) << c.args;
-        EXPECT_EQ(fresh.clockTime[Black], c.black) << c.args;
-        EXPECT_EQ(fresh.increment[White], c.whiteInc) << c.args;
-        EXPECT_EQ(fresh.increment[Black], c.blackInc) << c.args;
-        EXPECT_EQ(a.ponderRequested, c.ponder) << c.args;
-        EXPECT_EQ(a.infiniteSearch, c.infinite) << c.args;
+        const GoRequest request = readGoLimits(fresh, c.args.c_str());
+        EXPECT_EQ(fresh.limits.timeMode, c.timeMode) << c.args;
+        EXPECT_EQ(fresh.limits.depthLimit, c.depthLimit) << c.args;
+        EXPECT_EQ(fresh.limits.moveTime, c.moveTime) << c.args;
+        EXPECT_EQ(fresh.limits.nodeLimit, c.nodeLimit) << c.args;
+        EXPECT_EQ(fresh.limits.movesToGo, c.movesToGo) << c.args;
+        EXPECT_EQ(fresh.limits.clockTime[White], c.white) << c.args;
+        EXPECT_EQ(fresh.limits.clockTime[Black], c.black) << c.args;
+        EXPECT_EQ(fresh.limits.increment[White], c.whiteInc) << c.args;
+        EXPECT_EQ(fresh.limits.increment[Black], c.blackInc) << c.args;
+        EXPECT_EQ(request.ponder, c.ponder != 0) << c.args;
+        EXPECT_EQ(request.infinite, c.infinite != 0) << c.args;
     }
     // Limits not named keep the previous go's values.
     auto holder = std::make_unique<Engine>();
     Engine& e = *holder;
-    Application a;
-    readGoLimits(e, a, "wtime 1000 btime 1000 movestogo 5");
-    readGoLimits(e, a, "depth 5");
-    EXPECT_EQ(e.timeMode, DepthMode);
-    EXPECT_EQ(e.clockTime[White], 1000);
-    EXPECT_EQ(e.movesToGo, 0);
+    readGoLimits(e, "wtime 1000 btime 1000 movestogo 5");
+    readGoLimits(e, "depth 5");
+    EXPECT_EQ(e.limits.timeMode, DepthMode);
+    EXPECT_EQ(e.limits.clockTime[White], 1000);
+    EXPECT_EQ(e.limits.movesToGo, 0);
 }
 
 TEST_F(Frontend, Options) {
     struct Case {
-        std::string line;
+        std::vector<std::string> lines;
         i32 multiPv, elo, limited, chess960;
     };
+    const std::string limitOn = "setoption name UCI_LimitStrength value true";
+    const std::string limitOff = "setoption name UCI_LimitStrength value false";
     const std::vector<Case> cases = {
-        {"setoption name MultiPV value 4", 4, 2600, 0, 0},
-        {"setoption name MultiPV value 0", 1, 2600, 0, 0},
-        {"setoption name MultiPV value 100", 32, 2600, 0, 0},
-        {"setoption name UCI_Elo value 1800", 1, 1800, 1, 0},
-        {"setoption name UCI_Elo value 500", 1, 1000, 1, 0},
-        {"setoption name UCI_Elo value 3000", 1, 2600, 0, 0},
-        {"setoption name UCI_Elo value -5", 1, 2600, 0, 0},
-        {"setoption name UCI_Chess960 value true", 1, 2600, 0, 1},
-        {"setoption name UCI_LimitStrength value true", 1, 2600, 0, 0},
+        {{"setoption name MultiPV value 4"}, 4, 2600, 0, 0},
+        {{"setoption name MultiPV value 0"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPV value 100"}, 32, 2600, 0, 0},
+        // UCI_Elo applies only while UCI_LimitStrength is on, sent in either order.
+        {{"setoption name UCI_Elo value 1800"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value 1800"}, 1, 1800, 1, 0},
+        {{"setoption name UCI_Elo value 1800", limitOn}, 1, 1800, 1, 0},
+        {{limitOn, "setoption name UCI_Elo value 1800", limitOff}, 1, 2600, 0, 0},
+        {{limitOn}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value 500"}, 1, 1000, 1, 0},
+        {{limitOn, "setoption name UCI_Elo value 3000"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value -5"}, 1, 2600, 0, 0},
+        {{"setoption name UCI_Chess960 value true"}, 1, 2600, 0, 1},
         // Malformed lines change nothing.
-        {"setoption name MultiPV 4", 1, 2600, 0, 0},
-        {"setoption name MultiPV value ", 1, 2600, 0, 0},
-        {"setoption  name MultiPV value 4", 1, 2600, 0, 0},
-        {"setoption name multipv value 4", 1, 2600, 0, 0},
-        {"setoption name MultiPVx value 4", 1, 2600, 0, 0},
+        {{"setoption name MultiPV 4"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPV value "}, 1, 2600, 0, 0},
+        {{"setoption  name MultiPV value 4"}, 1, 2600, 0, 0},
+        {{"setoption name multipv value 4"}, 1, 2600, 0, 0},
+        {{"setoption name MultiPVx value 4"}, 1, 2600, 0, 0},
+        {{limitOn, "setoption name UCI_Elo value ", "setoption name UCI_Elo 1500"}, 1, 2600, 0, 0},
     };
     for (const auto& c : cases) {
-        engine->multiPv = 1;
+        SCOPED_TRACE(c.lines.back());
+        engine->limits.multiPv = 1;
         engine->chess960 = 0;
-        setStrengthElo(2600);
-        strengthElo = 2600;
-        strengthLimited = 0;
-        EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(c.line.c_str()), 1); }), "") << c.line;
-        EXPECT_EQ(engine->multiPv, c.multiPv) << c.line;
-        EXPECT_EQ(strengthElo, c.elo) << c.line;
-        EXPECT_EQ(strengthLimited, c.limited) << c.line;
-        EXPECT_EQ(engine->chess960, c.chess960) << c.line;
+        uci->handleCommand(limitOff.c_str());
+        uci->handleCommand("setoption name UCI_Elo value 2600");
+        ASSERT_EQ(engine->strength.limited, 0);
+        for (const auto& line : c.lines)
+            EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
+        EXPECT_EQ(engine->limits.multiPv, c.multiPv);
+        EXPECT_EQ(engine->strength.elo, c.elo);
+        EXPECT_EQ(engine->strength.limited, c.limited);
+        EXPECT_EQ(engine->chess960, c.chess960);
     }
-    setStrengthElo(2600);
-    strengthElo = 2600;
-    strengthLimited = 0;
+    engine->strength = Strength{};
 
     uci->handleCommand("setoption name Ponder value true");
     EXPECT_EQ(engine->ponderOption, 1);
@@ -245,7 +262,7 @@ TEST_F(Frontend, Options) {
     EXPECT_EQ(engine->ponderMove, NoMove);
 
     // Setting Ponder with a ponder request standing starts no search.
-    app.ponderRequested = 1;
+    uci->state = UciState::Pondering;
     EXPECT_EQ(output([&] { uci->handleCommand("setoption name Ponder value true"); }), "");
 
     uci->handleCommand(("setoption name Book File value " + std::string(2000, 'b')).c_str());
@@ -256,19 +273,47 @@ TEST_F(Frontend, Options) {
     EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand("quit"), 0); }), "");
 }
 
+// Sizes the table asks for, in bytes; only the smallest table is granted, so
+// that no test allocates gigabytes.
+std::vector<std::size_t> tableRequests;
+void* smallTablesOnly(std::size_t bytes) {
+    tableRequests.push_back(bytes);
+    return bytes <= 1048576 + 63 ? std::malloc(bytes) : nullptr;
+}
+
+// Hash is kept within the advertised 1..8192 MB: 20000 once asked for 32 GB.
+TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
+    const struct {
+        const char* value;
+        i32 hashMb;
+    } rows[] = {{"20000", 8192}, {"8193", 8192}, {"2147483647", 8192}, {"99999999999999999999", 8192},
+                {"8192", 8192}, {"0", 1}, {"-5", 1}, {"1", 1}};
+    setTableAllocator(smallTablesOnly);
+    for (const auto& row : rows) {
+        tableRequests.clear();
+        testing::internal::CaptureStderr();  // the out-of-memory lines of the refused sizes
+        uci->handleCommand((std::string("setoption name Hash value ") + row.value).c_str());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine->hashSizeMb, row.hashMb) << row.value;
+        ASSERT_FALSE(tableRequests.empty()) << row.value;
+        EXPECT_EQ(tableRequests.front(), std::size_t(row.hashMb) * 1048576 + 63) << row.value;
+    }
+    setTableAllocator(nullptr);
+    releaseTable();
+}
+
 // A ponder or infinite go whose search ends by itself is answered only when
 // the GUI sends ponderhit or stop, and exactly once.
 TEST_F(Frontend, AnswerHeldUntilRelease) {
-    uci->waitPonder = true;
-    engine->bestMove = E2E4;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopWhilePondering); }), "");
+    uci->state = UciState::Pondering;
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopWhilePondering)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("isready"); }), "readyok\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("ponderhit"); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 
-    uci->waitInfinite = true;
-    EXPECT_EQ(output([&] { uci->listener.onSearchEnd(StopRequested); }), "");
+    uci->state = UciState::Analysing;
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopRequested)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 }

@@ -4,13 +4,10 @@
 
 struct Engine;
 struct PvLine;
-class ProtocolHandler;
-struct Application;
 
 class SearchListener {
 public:
     virtual ~SearchListener() = default;
-    virtual void onSearchEnd(int /*stopCode*/) {}
     virtual void onPvLine(int /*depth*/, const PvLine& /*pv*/, u64 /*nodes*/, int /*selDepth*/, int /*bound*/,
                           double /*elapsedMicros*/) {}
     virtual void onMultiPvLine(int /*index*/, int /*depth*/, const PvLine& /*pv*/, u64 /*nodes*/, int /*selDepth*/,
@@ -21,8 +18,9 @@ public:
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
 
     Engine* engine = nullptr;
-    ProtocolHandler* owner = nullptr;
-    Application* app = nullptr;
+    // Set once the program is to end (a quit command or the end of input):
+    // a search waiting for the GUI's release stops waiting.
+    const bool* quitFlag = nullptr;
 };
 
 class NullListener : public SearchListener {};

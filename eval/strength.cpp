@@ -1,9 +1,6 @@
-#include "search/strength.h"
+#include "eval/strength.h"
 
 #include <array>
-
-i32 strengthElo = MaxStrengthElo;
-i32 strengthLimited = 0;
 
 namespace {
 
@@ -44,8 +41,8 @@ static_assert(Tables.weight[1584] == 99 && Tables.threshold[1584] == 100);
 static_assert(Tables.weight[1585] == 99 && Tables.threshold[1585] == 0);
 static_assert(Tables.weight[1600] == 100 && Tables.threshold[1600] == 0);
 
-inline int levelIndex() {
-    i32 elo = strengthElo;
+inline int levelIndex(const Strength& strength) {
+    i32 elo = strength.elo;
     if (elo < MinStrengthElo) elo = MinStrengthElo;
     if (elo > MaxStrengthElo) elo = MaxStrengthElo;
     return elo - MinStrengthElo;
@@ -53,28 +50,30 @@ inline int levelIndex() {
 
 }  // namespace
 
-void setStrengthElo(int elo) {
+Strength strengthAt(int elo) {
+    Strength strength;
     const u32 level = static_cast<u32>(elo);
     if (level < static_cast<u32>(MinStrengthElo))
-        strengthElo = MinStrengthElo;
+        strength.elo = MinStrengthElo;
     else if (level > static_cast<u32>(MaxStrengthElo))
-        strengthElo = MaxStrengthElo;
+        strength.elo = MaxStrengthElo;
     else
-        strengthElo = static_cast<i32>(level);
-    strengthLimited = strengthElo < MaxStrengthElo ? 1 : 0;
+        strength.elo = static_cast<i32>(level);
+    strength.limited = strength.elo < MaxStrengthElo ? 1 : 0;
+    return strength;
 }
 
-int strengthEvalWeight() { return Tables.weight[levelIndex()]; }
+int strengthEvalWeight(const Strength& strength) { return Tables.weight[levelIndex(strength)]; }
 
-int strengthSkipThreshold() { return Tables.threshold[levelIndex()]; }
+int strengthSkipThreshold(const Strength& strength) { return Tables.threshold[levelIndex(strength)]; }
 
-int strengthBlend(int score, u64 hashKey) {
-    const int w = Tables.weight[levelIndex()];
+int strengthBlend(const Strength& strength, int score, u64 hashKey) {
+    const int w = Tables.weight[levelIndex(strength)];
     const int noise = static_cast<int>(hashKey % 200) - 100;  // -100..99
     return (score * w + noise * (100 - w)) / 100;
 }
 
-bool skipForStrength(u64 hashKey, int depth) {
+bool skipForStrength(const Strength& strength, u64 hashKey, int depth) {
     const i64 r = static_cast<i64>(hashKey % 10000) + 4 * static_cast<i64>(depth);
-    return Tables.threshold[levelIndex()] > r;
+    return Tables.threshold[levelIndex(strength)] > r;
 }

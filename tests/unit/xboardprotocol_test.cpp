@@ -1,0 +1,106 @@
+// The xboard interpreter and its listener driven in-process: the score field
+// of thinking lines and the time control's count of moves left.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "book/book.h"
+#include "frontend/application.h"
+#include "frontend/xboard.h"
+#include "search/engine.h"
+
+namespace {
+
+const Move E2E4 = encodeMove(E2, E4, Pawn, 0, 0, DoublePushFlag);
+const Move E7E5 = encodeMove(E7, E5, Pawn, 0, 0, DoublePushFlag);
+const Move G1F3 = encodeMove(G1, F3, Knight);
+const Move B8C6 = encodeMove(B8, C6, Knight);
+const Move F1B5 = encodeMove(F1, B5, Bishop);
+const Move A7A6 = encodeMove(A7, A6, Pawn);
+
+class XboardInProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<Engine>();
+        app.engine = engine.get();
+        app.inputBuffer = buffer;
+        app.hashSizeMb = 1;
+        xboard = std::make_unique<XboardProtocol>(*engine, app);
+        xboard->attach();
+        output([&] { xboard->handleCommand("xboard"); });
+    }
+    void TearDown() override {
+        clearBook();
+        engine->listener = &engine->nullListener;
+    }
+
+    // What fn prints on standard output.
+    template <typename F>
+    std::string output(F fn) {
+        testing::internal::CaptureStdout();
+        fn();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    char buffer[InputBufferSize] = {};
+    Application app;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<XboardProtocol> xboard;
+};
+
+}  // namespace
+
+// xboard shows 100000 + N as a mate in N moves and -100000 - N as mated in N.
+TEST_F(XboardInProcess, ThinkingLineScores) {
+    const struct {
+        int score;
+        const char* shown;
+    } cases[] = {
+        {25, "25"},
+        {-40, "-40"},
+        {MateScore - 1, "100001"},      // mate with the next move
+        {MateScore - 15, "100008"},     // mate in 8 moves (15 plies)
+        {-(MateScore - 2), "-100001"},  // mated after one move
+        {-(MateScore - 16), "-100008"},
+        {31743, "31743"},               // the largest score that is no mate
+        {-31743, "-31743"},
+    };
+    for (const auto& c : cases) {
+        PvLine pv{};
+        pv.pairs[pv.length++] = {E2E4, c.score};
+        pv.pairs[pv.length++] = {E7E5, c.score};
+        EXPECT_EQ(output([&] { xboard->listener.onPvLine(5, pv, 300000, 9, 0, 1500000); }),
+                  "5 " + std::string(c.shown) + " 150 300000 e2e4 e7e5\n");
+    }
+}
+
+// A book answers each of White's moves, so no search ends on the clock; every
+// book move still uses up one move of the 2-move control.
+TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
+    auto pos = std::make_unique<Position>();
+    setStartPosition(*pos);
+    const Move line[][2] = {{E2E4, E7E5}, {G1F3, B8C6}, {F1B5, A7A6}};
+    for (const auto& pair : line) {
+        makeMove(*pos, pair[0]);
+        addBookMove(pos->hashKey, pair[1], 1, 50, 50);
+        makeMove(*pos, pair[1]);
+    }
+    sortBook();
+    engine->bookUsable = 1;
+    engine->bookMaxPly = BookMaxPlyAfterLoad;
+
+    xboard->handleCommand("level 2 0:30 0");
+    EXPECT_EQ(app.movesLeft, 2);
+    const struct {
+        const char* sent;
+        const char* reply;
+        int movesLeft;
+    } steps[] = {{"e2e4", "move e7e5\n", 1}, {"g1f3", "move b8c6\n", 2}, {"f1b5", "move a7a6\n", 1}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(output([&] { xboard->handleCommand(step.sent); }), step.reply);
+        EXPECT_EQ(app.movesLeft, step.movesLeft) << step.sent;
+    }
+}

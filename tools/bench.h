@@ -1,0 +1,22 @@
+// The bench: fixed-depth searches over a fixed set of positions, each from a
+// new game. Its node total identifies the search: any change of search
+// behaviour changes it, and every build gives the same total.
+#pragma once
+#include "board/types.h"
+
+struct Engine;
+
+constexpr int BenchDefaultDepth = 9;
+constexpr int BenchMaxDepth = 127;  // iterations; the per-ply arrays hold 128 plies
+
+int benchPositionCount();
+const char* benchPosition(int index);  // FEN
+
+// Searches every bench position to `depth` plies as a GUI would with
+// ucinewgame, position fen and go depth, with the settings that change the
+// node count held at their defaults for the run (32 MB table, MultiPV 1, full
+// strength, no book) and no search output. Prints one line per position and
+// then "Nodes searched: N", "Total time (ms): T" and "Nodes/second: R".
+// Afterwards the Engine is in a new game at the start position, with its own
+// settings back. Returns the node total.
+u64 runBench(Engine& engine, int depth);
