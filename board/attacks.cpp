@@ -9,6 +9,8 @@ Bitboard knightAttacks[64];
 Bitboard kingAttacks[64];
 Bitboard diagonalLine[64];
 Bitboard antiDiagonalLine[64];
+Bitboard bothDiagonals[64];
+Bitboard fileAndRank[64];
 u8 lineDirection[64][64];
 Bitboard between[64][64];
 Bitboard rookMask[64];
@@ -136,6 +138,8 @@ void initAttackTables() {
             if (fileOf(t) - rankOf(t) == fileOf(sq) - rankOf(sq)) diagonalLine[sq] |= bitOf(t);
             if (fileOf(t) + rankOf(t) == fileOf(sq) + rankOf(sq)) antiDiagonalLine[sq] |= bitOf(t);
         }
+        bothDiagonals[sq] = diagonalLine[sq] | antiDiagonalLine[sq];
+        fileAndRank[sq] = (FileA << fileOf(sq)) | (Rank1 << (sq & 56));
     }
 
     for (int a = 0; a < 64; ++a) {

@@ -10,6 +10,8 @@ extern Bitboard knightAttacks[64];
 extern Bitboard kingAttacks[64];
 extern Bitboard diagonalLine[64];
 extern Bitboard antiDiagonalLine[64];
+extern Bitboard bothDiagonals[64];     // diagonalLine | antiDiagonalLine
+extern Bitboard fileAndRank[64];       // the square's whole file and rank
 extern u8 lineDirection[64][64];   // 1 file, 2 rank, 3 a1-h8 diagonal, 4 a8-h1 diagonal, 0 none
 extern Bitboard between[64][64];   // strictly between, when on a common line
 extern Bitboard rookMask[64];

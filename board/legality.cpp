@@ -32,7 +32,42 @@ bool castlingPossible(const Position& pos, Move m) {
     return true;
 }
 
+// The pieces of `shield` that stand alone between the king on k and one of
+// the `sliders` aiming at it along their lines.
+Bitboard loneBlockers(const Position& pos, int k, Bitboard diagonal, Bitboard straight, Bitboard shield) {
+    Bitboard aiming = (bishopAttacks(k, 0) & diagonal) | (rookAttacks(k, 0) & straight);
+    Bitboard lone = 0;
+    while (aiming) {
+        const Bitboard inBetween = between[k][popLowest(aiming)] & pos.occupied;
+        if (inBetween && !(inBetween & (inBetween - 1))) lone |= inBetween & shield;
+    }
+    return lone;
+}
+
 }  // namespace
+
+void computeCheckInfo(const Position& pos, CheckInfo& info) {
+    const int us = pos.sideToMove, them = pos.opponent;
+    const Bitboard* ours = pos.pieces[us];
+    const Bitboard* theirs = pos.pieces[them];
+    const int ourKing = pos.kingSquare[us], theirKing = pos.kingSquare[them];
+    info.ourKing = ourKing;
+    info.theirKing = theirKing;
+    info.pinned = loneBlockers(pos, ourKing, theirs[Bishop] | theirs[Queen], theirs[Rook] | theirs[Queen],
+                               pos.colourOccupied[us]);
+    info.discoverers = loneBlockers(pos, theirKing, ours[Bishop] | ours[Queen], ours[Rook] | ours[Queen],
+                                    pos.colourOccupied[us]);
+    const Bitboard diagonal = bishopAttacks(theirKing, pos.occupied);
+    const Bitboard straight = rookAttacks(theirKing, pos.occupied);
+    info.checkSquares[Empty] = 0;
+    info.checkSquares[Pawn] = pawnAttacks[them][theirKing];
+    info.checkSquares[Knight] = knightAttacks[theirKing];
+    info.checkSquares[Bishop] = diagonal;
+    info.checkSquares[Rook] = straight;
+    info.checkSquares[Queen] = diagonal | straight;
+    info.checkSquares[King] = 0;
+    info.checkSquares[King + 1] = 0;
+}
 
 bool isPseudoLegal(const Position& pos, Move m) {
     if (m == NoMove || (m & UnusedBits)) return false;

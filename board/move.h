@@ -30,6 +30,11 @@ inline constexpr int movePromotion(Move m) { return int((m >> MovePromotionShift
 inline constexpr bool isCastle(Move m) { return (m & CastleFlag) != 0; }
 inline constexpr bool isDoublePush(Move m) { return (m & DoublePushFlag) != 0; }
 inline constexpr bool isEnPassant(Move m) { return (m & EnPassantFlag) != 0; }
+// Castling, en passant and promotions: the moves that change more than the
+// mover's square and, for a capture, the victim on the destination.
+inline constexpr bool isSpecialMove(Move m) {
+    return (m & (CastleFlag | EnPassantFlag | Move(7) << MovePromotionShift)) != 0;
+}
 // Capture or promotion: the moves the search treats as tactical.
 inline constexpr bool isTactical(Move m) { return (m & (Move(7) << MoveCapturedShift | Move(7) << MovePromotionShift)) != 0; }
 

@@ -58,8 +58,9 @@ inline void addCapturesOn(const Position& pos, MoveEntry*& out, Bitboard takers,
     }
 }
 
-// Moves of one piece type onto `targets`, captured taken from the board.
-template <int Piece>
+// Moves of one piece type onto `targets`, captured taken from the board
+// unless every target is known to be empty (Quiet).
+template <int Piece, bool Quiet = false>
 inline void addPieceMoves(const Position& pos, MoveEntry*& out, Bitboard pieces, Bitboard targets) {
     const Bitboard occ = pos.occupied;
     while (pieces) {
@@ -74,7 +75,10 @@ inline void addPieceMoves(const Position& pos, MoveEntry*& out, Bitboard pieces,
         const Move base = Move(from) | Move(Piece) << MovePieceShift;
         while (t) {
             int to = popLowest(t);
-            out++->move = base | Move(to) << MoveToShift | Move(pos.board[to]) << MoveCapturedShift;
+            if constexpr (Quiet)
+                out++->move = base | Move(to) << MoveToShift;
+            else
+                out++->move = base | Move(to) << MoveToShift | Move(pos.board[to]) << MoveCapturedShift;
         }
     }
 }
@@ -159,11 +163,11 @@ int quiets(const Position& pos, MoveEntry* list) {
     }
 
     const Bitboard empty = ~occ;
-    addPieceMoves<Knight>(pos, out, own[Knight], empty);
-    addPieceMoves<Bishop>(pos, out, own[Bishop], empty);
-    addPieceMoves<Rook>(pos, out, own[Rook], empty);
-    addPieceMoves<Queen>(pos, out, own[Queen], empty);
-    addPieceMoves<King>(pos, out, own[King], empty);
+    addPieceMoves<Knight, true>(pos, out, own[Knight], empty);
+    addPieceMoves<Bishop, true>(pos, out, own[Bishop], empty);
+    addPieceMoves<Rook, true>(pos, out, own[Rook], empty);
+    addPieceMoves<Queen, true>(pos, out, own[Queen], empty);
+    addPieceMoves<King, true>(pos, out, own[King], empty);
 
     const Bitboard single = G::advance(own[Pawn]) & empty;
     addPushes<Us, 1>(out, single & ~G::LastRank);
@@ -204,10 +208,10 @@ int evasions(const Position& pos, MoveEntry* list) {
         addPushes<Us, 1>(out, single & block & ~G::LastRank);
         addPushPromotions<Us>(out, single & block & G::LastRank);
         addPushes<Us, 2>(out, G::advance(single & G::advance(G::SecondRank)) & ~occ & block);
-        addPieceMoves<Knight>(pos, out, own[Knight], block);
-        addPieceMoves<Bishop>(pos, out, own[Bishop], block);
-        addPieceMoves<Rook>(pos, out, own[Rook], block);
-        addPieceMoves<Queen>(pos, out, own[Queen], block);
+        addPieceMoves<Knight, true>(pos, out, own[Knight], block);
+        addPieceMoves<Bishop, true>(pos, out, own[Bishop], block);
+        addPieceMoves<Rook, true>(pos, out, own[Rook], block);
+        addPieceMoves<Queen, true>(pos, out, own[Queen], block);
     }
 
     // Captures of the checker; pins are left to the king test after making.

@@ -3,6 +3,8 @@
 // material, and returned from the side to move's view.
 #include "eval/evaluate.h"
 
+#include <cstdint>
+
 #include "board/attacks.h"
 #include "board/position.h"
 #include "eval/endgame.h"
@@ -61,8 +63,141 @@ i32 patternTerms(const Position& pos) {
     return v;
 }
 
-template <bool Traced>
+// Squares one colour's pieces attack, by piece type, for the enemy's king safety.
+struct PieceAttacks {
+    Bitboard knight = 0, bishop = 0, rook = 0, queen = 0;
+};
+
+// Square values, mobility, outposts, open files and the seventh rank of one
+// colour's knights, bishops, rooks and queens, from that colour's view. The
+// colour is a template argument so that its masks and tables fold to constants.
+template <int C>
+inline void pieceTerms(const Position& pos, const Bitboard pawnAttacks[ColourCount], PieceAttacks& attacks, i32& mgOut,
+                       i32& egOut) {
+    constexpr int enemy = C ^ 1;
+    const Bitboard* own = pos.pieces[C];
+    const Bitboard* their = pos.pieces[enemy];
+    const Bitboard countable = ~pos.colourOccupied[C] & ~pawnAttacks[enemy];
+    constexpr Bitboard seventh = C == White ? Rank7 : Rank2;
+    constexpr Bitboard enemyBackRank = C == White ? Rank8 : Rank1;
+    const Bitboard occ = pos.occupied;
+    // Rooks and queens on the seventh count while the enemy king is held
+    // on its back rank or enemy pawns are still on that rank.
+    const bool seventhPays = (their[King] & enemyBackRank) || (their[Pawn] & seventh);
+    i32 m = 0, e = 0;
+
+    for (Bitboard b = own[Knight]; b;) {
+        const int s = popLowest(b);
+        const Bitboard a = knightAttacks[s];
+        attacks.knight |= a;
+        const i32 mob = knightMobility[popCount(a & countable)];
+        m += pieceSquareMg[C][Knight][s] + mob;
+        e += pieceSquareEg[C][Knight][s] + mob;
+        const i32 outpost = outpostBonus[C][s];
+        if (outpost && !(pawnAttacks[enemy] & bitOf(s)) && (pawnAttacks[C] & bitOf(s))) {
+            m += outpost;
+            e += outpost;
+        }
+    }
+    for (Bitboard b = own[Bishop]; b;) {
+        const int s = popLowest(b);
+        const Bitboard a = bishopAttacks(s, occ);
+        attacks.bishop |= a;
+        const i32 mob = bishopMobility[popCount(a & countable)];
+        m += pieceSquareMg[C][Bishop][s] + mob;
+        e += pieceSquareEg[C][Bishop][s] + mob;
+    }
+    for (Bitboard b = own[Rook]; b;) {
+        const int s = popLowest(b);
+        const Bitboard a = rookAttacks(s, occ);
+        attacks.rook |= a;
+        i32 bonus = rookMobility[popCount(a & countable)];
+        const Bitboard file = FileA << fileOf(s);
+        if (!(own[Pawn] & file)) bonus += (their[Pawn] & file) ? RookHalfOpenFile : RookOpenFile;
+        if ((bitOf(s) & seventh) && seventhPays) bonus += RookOnSeventh;
+        m += pieceSquareMg[C][Rook][s] + bonus;
+        e += pieceSquareEg[C][Rook][s] + bonus;
+    }
+    for (Bitboard b = own[Queen]; b;) {
+        const int s = popLowest(b);
+        const Bitboard a = queenAttacks(s, occ);
+        attacks.queen |= a;
+        i32 bonus = queenMobility[popCount(a & countable)];
+        if ((bitOf(s) & seventh) && seventhPays) bonus += QueenOnSeventh;
+        if (pos.stage == 0 && s != (C == White ? D1 : D8)) bonus -= QueenEarlyMove;
+        m += pieceSquareMg[C][Queen][s] + bonus;
+        e += pieceSquareEg[C][Queen][s] + bonus;
+    }
+    mgOut = m;
+    egOut = e;
+}
+
+// Pawn shelter and attacks on the king zone, scaled by the enemy's adjusted
+// material, plus the king's square values; colour C's view.
+template <int C>
+inline void kingTerms(const Position& pos, const PieceAttacks& enemyAttacks, i32 enemyAdjusted, i32& mgOut,
+                      i32& egOut) {
+    const int k = pos.kingSquare[C] & 63;
+    const int kingRank = relativeRank(C, k);
+    const int kingFile = fileOf(k);
+
+    i32 shelter = 0;
+    if (kingRank <= 1) {
+        const Bitboard ownPawns = pos.pieces[C][Pawn];
+        const int first = kingFile > 0 ? kingFile - 1 : 0;
+        const int last = kingFile < 7 ? kingFile + 1 : 7;
+        for (int f = first; f <= last; ++f) {
+            const Bitboard onFile = ownPawns & (FileA << f);
+            int index = 0;
+            if (onFile) {
+                // The pawn nearest the own back rank.
+                index = C == White ? rankOf(lowestSquare(onFile)) : 7 - rankOf(63 - __builtin_clzll(onFile));
+            }
+            shelter -= kingShelterPenalty[index];
+        }
+    }
+
+    const Bitboard zone = kingAttacks[k];
+    int count = 2 * popCount(zone & enemyAttacks.knight) + 2 * popCount(zone & enemyAttacks.bishop) +
+                3 * popCount(zone & enemyAttacks.rook) + 5 * popCount(zone & enemyAttacks.queen);
+    if (count > 31) count = 31;
+
+    // Scaled by the enemy's material: the threat fades as pieces come off.
+    i32 safety = enemyAdjusted * (shelter - kingAttackPenalty[count]) / FullArmy;
+    const bool centralFile = kingFile == 3 || kingFile == 4;
+    if (kingRank != 0 || centralFile) safety -= KingInCentreOrUp;
+
+    mgOut = safety + pieceSquareMg[C][King][k];
+    egOut = pieceSquareEg[C][King][k];
+}
+
+// Recent evaluations by position key: the blended, scaled score (White's
+// view, before the strength blend) of positions that are not known endings.
+// A slot (2 MiB in all) is indexed by the key's low 18 bits and keeps the
+// key's bits 16-63 above the score as a 16-bit value, so a hit has matched the
+// whole key. 0 is an empty slot. The score depends on the position alone, so
+// the cache never needs clearing.
+constexpr u32 EvalCacheSlots = 1u << 18;
+constexpr u64 EvalCacheValueMask = 0xffff;
+u64 evalCache[EvalCacheSlots];
+
+// 9. Strength limitation works on White's view. 10. Side to move's view.
+inline int finalValue(const Position& pos, const Strength& strength, i32 score) {
+    if (strength.limited) score = strengthBlend(strength, score, pos.hashKey);
+    return pos.sideToMove == White ? score : -score;
+}
+
+// Cached: read and fill the evaluation cache (never while tracing).
+template <bool Traced, bool Cached = !Traced>
 int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace) {
+    u64* cacheSlot = nullptr;
+    if constexpr (Cached) {
+        cacheSlot = &evalCache[pos.hashKey & (EvalCacheSlots - 1)];
+        const u64 entry = *cacheSlot;
+        if (entry != 0 && ((entry ^ pos.hashKey) & ~EvalCacheValueMask) == 0)
+            return finalValue(pos, strength, i32(int16_t(uint16_t(entry & EvalCacheValueMask))));
+    }
+
     // 1. Known endings.
     i32 scale = 32;
     if (pos.stage >= 2) {
@@ -107,105 +242,17 @@ int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace
     eg += structure.eg + passed.eg;
 
     // 5. Pieces, each colour from its own view.
-    Bitboard attackUnion[ColourCount][PieceTypeCount] = {};
-    i32 pieceMg[ColourCount] = {0, 0}, pieceEg[ColourCount] = {0, 0};
-    for (int c = Black; c <= White; ++c) {
-        const int enemy = c ^ 1;
-        const Bitboard* own = pos.pieces[c];
-        const Bitboard* their = pos.pieces[enemy];
-        const Bitboard countable = ~pos.colourOccupied[c] & ~pawnAttacks[enemy];
-        const Bitboard seventh = c == White ? Rank7 : Rank2;
-        const Bitboard enemyBackRank = c == White ? Rank8 : Rank1;
-        // Rooks and queens on the seventh count while the enemy king is held
-        // on its back rank or enemy pawns are still on that rank.
-        const bool seventhPays = (their[King] & enemyBackRank) || (their[Pawn] & seventh);
-        i32 m = 0, e = 0;
-
-        for (Bitboard b = own[Knight]; b;) {
-            const int s = popLowest(b);
-            const Bitboard a = knightAttacks[s];
-            attackUnion[c][Knight] |= a;
-            const i32 mob = knightMobility[popCount(a & countable)];
-            m += pieceSquareMg[c][Knight][s] + mob;
-            e += pieceSquareEg[c][Knight][s] + mob;
-            const i32 outpost = outpostBonus[c][s];
-            if (outpost && !(pawnAttacks[enemy] & bitOf(s)) && (pawnAttacks[c] & bitOf(s))) {
-                m += outpost;
-                e += outpost;
-            }
-        }
-        for (Bitboard b = own[Bishop]; b;) {
-            const int s = popLowest(b);
-            const Bitboard a = bishopAttacks(s, pos.occupied);
-            attackUnion[c][Bishop] |= a;
-            const i32 mob = bishopMobility[popCount(a & countable)];
-            m += pieceSquareMg[c][Bishop][s] + mob;
-            e += pieceSquareEg[c][Bishop][s] + mob;
-        }
-        for (Bitboard b = own[Rook]; b;) {
-            const int s = popLowest(b);
-            const Bitboard a = rookAttacks(s, pos.occupied);
-            attackUnion[c][Rook] |= a;
-            i32 bonus = rookMobility[popCount(a & countable)];
-            const Bitboard file = FileA << fileOf(s);
-            if (!(own[Pawn] & file)) bonus += (their[Pawn] & file) ? RookHalfOpenFile : RookOpenFile;
-            if ((bitOf(s) & seventh) && seventhPays) bonus += RookOnSeventh;
-            m += pieceSquareMg[c][Rook][s] + bonus;
-            e += pieceSquareEg[c][Rook][s] + bonus;
-        }
-        for (Bitboard b = own[Queen]; b;) {
-            const int s = popLowest(b);
-            const Bitboard a = queenAttacks(s, pos.occupied);
-            attackUnion[c][Queen] |= a;
-            i32 bonus = queenMobility[popCount(a & countable)];
-            if ((bitOf(s) & seventh) && seventhPays) bonus += QueenOnSeventh;
-            if (pos.stage == 0 && s != (c == White ? D1 : D8)) bonus -= QueenEarlyMove;
-            m += pieceSquareMg[c][Queen][s] + bonus;
-            e += pieceSquareEg[c][Queen][s] + bonus;
-        }
-        pieceMg[c] = m;
-        pieceEg[c] = e;
-    }
+    PieceAttacks attacks[ColourCount];
+    i32 pieceMg[ColourCount], pieceEg[ColourCount];
+    pieceTerms<Black>(pos, pawnAttacks, attacks[Black], pieceMg[Black], pieceEg[Black]);
+    pieceTerms<White>(pos, pawnAttacks, attacks[White], pieceMg[White], pieceEg[White]);
     mg += pieceMg[White] - pieceMg[Black];
     eg += pieceEg[White] - pieceEg[Black];
 
     // 6. King safety and king square values, each colour from its own view.
     i32 kingMg[ColourCount], kingEg[ColourCount];
-    for (int c = Black; c <= White; ++c) {
-        const int enemy = c ^ 1;
-        const int k = pos.kingSquare[c] & 63;
-        const int kingRank = relativeRank(c, k);
-        const Bitboard ownPawns = pos.pieces[c][Pawn];
-
-        i32 shelter = 0;
-        if (kingRank <= 1) {
-            const int kingFile = fileOf(k);
-            for (int f = kingFile - 1; f <= kingFile + 1; ++f) {
-                if (f < 0 || f > 7) continue;
-                const Bitboard onFile = ownPawns & (FileA << f);
-                int index = 0;
-                if (onFile) {
-                    // The pawn nearest the own back rank.
-                    const int s = c == White ? lowestSquare(onFile) : 63 - __builtin_clzll(onFile);
-                    index = relativeRank(c, s);
-                }
-                shelter -= kingShelterPenalty[index];
-            }
-        }
-
-        const Bitboard zone = kingAttacks[k];
-        int count = 2 * popCount(zone & attackUnion[enemy][Knight]) + 2 * popCount(zone & attackUnion[enemy][Bishop]) +
-                    3 * popCount(zone & attackUnion[enemy][Rook]) + 5 * popCount(zone & attackUnion[enemy][Queen]);
-        if (count > 31) count = 31;
-
-        // Scaled by the enemy's material: the threat fades as pieces come off.
-        i32 safety = adjusted[enemy] * (shelter - kingAttackPenalty[count]) / FullArmy;
-        const bool centralFile = fileOf(k) == 3 || fileOf(k) == 4;
-        if (kingRank != 0 || centralFile) safety -= KingInCentreOrUp;
-
-        kingMg[c] = safety + pieceSquareMg[c][King][k];
-        kingEg[c] = pieceSquareEg[c][King][k];
-    }
+    kingTerms<Black>(pos, attacks[White], adjusted[White], kingMg[Black], kingEg[Black]);
+    kingTerms<White>(pos, attacks[Black], adjusted[Black], kingMg[White], kingEg[White]);
     mg += kingMg[White] - kingMg[Black];
     eg += kingEg[White] - kingEg[Black];
 
@@ -236,11 +283,12 @@ int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace
         trace->blended = score;
     }
 
-    // 9. Strength limitation works on White's view.
-    if (strength.limited) score = strengthBlend(strength, score, pos.hashKey);
+    if constexpr (Cached) {
+        if (score >= INT16_MIN && score <= INT16_MAX)
+            *cacheSlot = (pos.hashKey & ~EvalCacheValueMask) | u64(uint16_t(int16_t(score)));
+    }
 
-    // 10. Side to move's view.
-    const int value = pos.sideToMove == White ? score : -score;
+    const int value = finalValue(pos, strength, score);
     if constexpr (Traced) trace->value = value;
     return value;
 }
@@ -250,6 +298,8 @@ int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace
 int evaluate(const Position& pos) { return evaluateImpl<false>(pos, Strength{}, nullptr); }
 
 int evaluate(const Position& pos, const Strength& strength) { return evaluateImpl<false>(pos, strength, nullptr); }
+
+int evaluateUncached(const Position& pos) { return evaluateImpl<false, false>(pos, Strength{}, nullptr); }
 
 int evaluate(const Position& pos, EvalTrace& trace) {
     trace = EvalTrace{};

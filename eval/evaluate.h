@@ -9,6 +9,9 @@ struct Strength;
 int evaluate(const Position& pos);
 // At the given level: below full strength the score is blended with noise.
 int evaluate(const Position& pos, const Strength& strength);
+// At full strength without the evaluation cache: every call does the whole
+// work (the evaluation speed figure).
+int evaluateUncached(const Position& pos);
 // Builds the White square tables mirrored from the Black ones, and the KPK bitbase.
 void initEvaluationTables();
 

@@ -13,8 +13,11 @@
 
 namespace {
 
+// The default allocator hands out zeroed memory (every slot empty); a
+// replacement's block is cleared by hand.
+void* zeroedPawnBlock(std::size_t bytes) { return std::calloc(1, bytes); }
 void* pawnBlock = nullptr;          // what the allocator returned
-void* (*pawnAllocator)(std::size_t) = std::malloc;
+void* (*pawnAllocator)(std::size_t) = zeroedPawnBlock;
 void (*pawnRelease)(void*) = std::free;
 PawnEntry* pawnTable = nullptr;     // first slot, 64-byte aligned inside the block
 
@@ -75,13 +78,13 @@ bool allocatePawnTable() {
         std::fputs("Pawn Hash table : out of memory\n", stderr);
         return false;
     }
-    std::memset(pawnBlock, 0, bytes);
+    if (pawnAllocator != zeroedPawnBlock) std::memset(pawnBlock, 0, bytes);
     pawnTable = reinterpret_cast<PawnEntry*>((reinterpret_cast<uintptr_t>(pawnBlock) + 63) & ~uintptr_t(63));
     return true;
 }
 
 void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*)) {
-    pawnAllocator = allocator != nullptr ? allocator : std::malloc;
+    pawnAllocator = allocator != nullptr ? allocator : zeroedPawnBlock;
     pawnRelease = release != nullptr ? release : std::free;
 }
 

@@ -161,21 +161,34 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
     }
     picker.count = u32(count);
 
+    // Filled before the first ordinary move (see search).
+    CheckInfo checks;
+    bool checksKnown = false;
     int movesSearched = 0;
     int result = 0;
     // Plays m, when legal, and searches it one ply deeper. True when the node
     // is finished: `result` is then its value (a beta cutoff, or DrawScore
     // after a stop). Otherwise alpha and the PV follow the move's score.
     auto searchMove = [&](Move m, bool givesCheck) {
-        makeMove(pos, m);
-        if (moverLeftInCheck(pos)) {
-            unmakeMove(pos, m);
-            return false;
+        const bool ordinary = !inCheck && !isSpecialMove(m);
+        if (ordinary) {
+            if (!checksKnown) {
+                computeCheckInfo(pos, checks);
+                checksKnown = true;
+            }
+            if (!ordinaryMoveIsLegal(pos, checks, m)) return false;
+            makeMove(pos, m);
+        } else {
+            makeMove(pos, m);
+            if (moverLeftInCheck(pos)) {
+                unmakeMove(pos, m);
+                return false;
+            }
         }
         ++engine.nodes;
         ++movesSearched;
         HistoryEntry& child = pos.history[pos.historyCount];
-        child.inCheck = (givesCheck || sideToMoveInCheck(pos)) ? 1 : 0;
+        child.inCheck = (givesCheck || (ordinary ? ordinaryMoveGivesCheck(checks, m) : sideToMoveInCheck(pos))) ? 1 : 0;
         child.zeroWindow = nodeZeroWindow;
         int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
         unmakeMove(pos, m);

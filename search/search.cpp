@@ -137,6 +137,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             int r = depth > NullMoveDeepAbove ? NullMoveDeepReduction : NullMoveReduction;
             int nullDepth = depth - r - OnePly;
             makeNullMove(pos);
+            if (nullDepth > QuiescenceDepth) prefetchTable(pos.hashKey);
             HistoryEntry& child = pos.history[pos.historyCount];
             child.inCheck = 0;
             child.zeroWindow = 1;
@@ -183,6 +184,11 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
 
     // 9. The moves, in the picker's order.
     startPicker(engine, ply, hashMove, inCheck);
+    // Filled before the first ordinary move: legality and checks without
+    // attack tests (in check, and for castling, en passant and promotions,
+    // the tests after making the move decide).
+    CheckInfo checks;
+    bool checksKnown = false;
     int movesSearched = 0;
     int skipped = 0;
     int bound = UpperBound;
@@ -195,18 +201,30 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             continue;
         }
 
-        makeMove(pos, m);
-        if (moverLeftInCheck(pos)) {
-            unmakeMove(pos, m);
-            continue;
+        const bool ordinary = !inCheck && !isSpecialMove(m);
+        if (ordinary) {
+            if (!checksKnown) {
+                computeCheckInfo(pos, checks);
+                checksKnown = true;
+            }
+            if (!ordinaryMoveIsLegal(pos, checks, m)) continue;
+            makeMove(pos, m);
+        } else {
+            makeMove(pos, m);
+            if (moverLeftInCheck(pos)) {
+                unmakeMove(pos, m);
+                continue;
+            }
         }
         ++engine.nodes;
         HistoryEntry& child = pos.history[pos.historyCount];
-        const bool givesCheck = sideToMoveInCheck(pos);
+        const bool givesCheck = ordinary ? ordinaryMoveGivesCheck(checks, m) : sideToMoveInCheck(pos);
         child.inCheck = givesCheck ? 1 : 0;
 
         const int ext = (givesCheck || pawnToSeventh(m)) ? Extension : 0;
         const int newDepth = depth - OnePly + ext;
+        // The child probes the table first thing (quiescence never does).
+        if (newDepth > QuiescenceDepth) prefetchTable(pos.hashKey);
 
         if (futile && ext == 0 && movesSearched >= 1 && !isTactical(m) && futilityValue <= alpha) {
             ++movesSearched;

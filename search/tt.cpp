@@ -19,7 +19,11 @@ constexpr u32 AgeShift = 11;
 constexpr u32 AgeMask = 31u << AgeShift;
 constexpr int MaxStoredDepth = 511;  // quarter plies; a 9-bit field
 
-void* (*tableAllocator)(std::size_t) = std::malloc;
+// The default allocator hands out zeroed memory: a large calloc comes straight
+// from the system as untouched zero pages, so start-up does not write 32 MB
+// (the pages are zeroed when the search first touches them).
+void* zeroedBlock(std::size_t bytes) { return std::calloc(1, bytes); }
+void* (*tableAllocator)(std::size_t) = zeroedBlock;
 void (*tableRelease)(void*) = std::free;
 
 unsigned char* rawBlock = nullptr;  // what the allocator returned
@@ -96,7 +100,7 @@ inline void writeEntry(u64 key, u32 move, u32 info) {
 }  // namespace
 
 void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*)) {
-    tableAllocator = allocator != nullptr ? allocator : std::malloc;
+    tableAllocator = allocator != nullptr ? allocator : zeroedBlock;
     tableRelease = release != nullptr ? release : std::free;
 }
 
@@ -130,7 +134,7 @@ bool allocateTable(u32 megabytes) {
         if (block != nullptr) {
             rawBlock = static_cast<unsigned char*>(block);
             rawBytes = std::size_t(bytes);
-            std::memset(rawBlock, 0, rawBytes);
+            if (tableAllocator != zeroedBlock) std::memset(rawBlock, 0, rawBytes);
             tableDirty = false;
             std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(rawBlock) + 63) & ~std::uintptr_t(63);
             entries = reinterpret_cast<HashEntry*>(start);
@@ -161,6 +165,10 @@ HashEntry* probeTable(u64 key) {
     for (u32 i = 0; i < BucketSize; ++i)
         if (bucket[i].key == key) return &bucket[i];
     return nullptr;
+}
+
+void prefetchTable(u64 key) {
+    if (entries != nullptr) __builtin_prefetch(bucketOf(key));
 }
 
 int entryScore(const HashEntry& e, int ply) {

@@ -33,6 +33,9 @@ u32 tableEntryCount();
 // Advances currentAge by one, modulo 32 (once per root search).
 void advanceTableAge();
 HashEntry* probeTable(u64 key);
+// Starts loading the bucket of key into the cache, so that a probe soon
+// after does not wait for memory. No effect on the table's contents.
+void prefetchTable(u64 key);
 // Node-relative score of a probed entry (mate scores re-based to this ply).
 int entryScore(const HashEntry& e, int ply);
 inline int entryDepth(const HashEntry& e) { return int((e.info >> 2) & 511); }
@@ -43,6 +46,6 @@ bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& sco
 void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound);
 void storeMoveHint(u64 key, u32 move);
 // Replaces the allocator the table uses and the function that gives its block
-// back (nullptr restores malloc and free); lets tests exercise the
+// back (nullptr restores calloc and free); lets tests exercise the
 // out-of-memory fallback, and the fuzzer reuse blocks between sessions.
 void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*) = nullptr);

@@ -36,5 +36,12 @@ q -testsee "$tmp/positions.epd" | grep -E '^Speed' | sed 's/^/-testsee: /'
 echo "== search (-bench: node total, the search's signature at depth 9, and speed)"
 q -bench ${SEARCH_DEPTH:-} | grep -E '^(Nodes|Total)'
 
+echo "== instructions (callgrind; the timed figures above vary with the load, these do not)"
+if command -v valgrind >/dev/null; then
+  python3 tests/bench/instructions.py "$prog"
+else
+  echo "valgrind not installed: no instruction counts"
+fi
+
 echo "== WAC test suite, 1 s per position"
 q -testsuite $data/wac.epd 1 | grep -E '^(Time|Total nodes|Depth|Score)'

@@ -1,5 +1,7 @@
 // Evaluation speed: every position of the perft suites evaluated many times
-// (pawn cache warm) and once each on a freshly allocated cache (cold).
+// (pawn cache warm) and once each on a freshly allocated pawn cache (cold).
+// Both bypass the evaluation cache, which would otherwise answer every
+// repeated position and measure only its look-up.
 #include <sys/time.h>
 
 #include <cstdio>
@@ -46,13 +48,13 @@ int main(int argc, char** argv) {
     allocatePawnTable();
     long long checksum = 0;
     double start = nowMicros();
-    for (Position* pos : positions) checksum += evaluate(*pos);
+    for (Position* pos : positions) checksum += evaluateUncached(*pos);
     double cold = nowMicros() - start;
 
     const int rounds = 2000;
     start = nowMicros();
     for (int r = 0; r < rounds; ++r)
-        for (Position* pos : positions) checksum += evaluate(*pos);
+        for (Position* pos : positions) checksum += evaluateUncached(*pos);
     double warm = nowMicros() - start;
 
     double n = double(positions.size());

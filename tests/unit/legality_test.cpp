@@ -1,4 +1,6 @@
 // Attack tests, the stored-move check isPseudoLegal, and counting legal moves.
+#include <fstream>
+
 #include "tests/unit/board_support.h"
 
 namespace {
@@ -120,6 +122,50 @@ TEST(Legality, CountLegalMoves) {
         EXPECT_EQ(countLegalMoves(*pos), c.count) << c.fen;
         EXPECT_TRUE(samePosition(*before, *pos));
     }
+}
+
+// The per-node shortcuts agree with making the move and testing: every
+// ordinary pseudo-legal move of every position two plies deep below the perft
+// suites (pins, discovered checks, Chess960 set-ups) when not in check.
+void compareShortcuts(Position& pos, int depth, int& compared) {
+    MoveEntry list[MoveListCapacity];
+    const bool inCheck = sideToMoveInCheck(pos);
+    const int n = generateMoves(pos, list, inCheck);
+    CheckInfo info;
+    computeCheckInfo(pos, info);
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i].move;
+        const bool ordinary = !inCheck && !isSpecialMove(m);
+        const bool claimedLegal = ordinary && ordinaryMoveIsLegal(pos, info, m);
+        makeMove(pos, m);
+        const bool legal = !moverLeftInCheck(pos);
+        if (ordinary) {
+            ++compared;
+            ASSERT_EQ(claimedLegal, legal) << moveText(m);
+            if (legal) {
+                ASSERT_EQ(ordinaryMoveGivesCheck(info, m), sideToMoveInCheck(pos)) << moveText(m);
+            }
+        }
+        if (legal && depth > 1) compareShortcuts(pos, depth - 1, compared);
+        unmakeMove(pos, m);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(Legality, PinsAndChecksWithoutMakingTheMove) {
+    int compared = 0;
+    for (const char* file : {"/perftsuite.epd", "/perft960.epd"}) {
+        std::ifstream in(std::string(QUORLE_DATA_DIR) + file);
+        ASSERT_TRUE(in) << file;
+        for (std::string line; std::getline(in, line);) {
+            const std::string fen = line.substr(0, line.find(';'));
+            if (fen.find('/') == std::string::npos) continue;
+            auto pos = positionFrom(fen.c_str());
+            compareShortcuts(*pos, 2, compared);
+            ASSERT_FALSE(HasFatalFailure()) << fen;
+        }
+    }
+    EXPECT_GT(compared, 50000);
 }
 
 }  // namespace
