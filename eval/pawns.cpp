@@ -19,6 +19,7 @@ void* zeroedPawnBlock(std::size_t bytes) { return std::calloc(1, bytes); }
 void* pawnBlock = nullptr;          // what the allocator returned
 void* (*pawnAllocator)(std::size_t) = zeroedPawnBlock;
 void (*pawnRelease)(void*) = std::free;
+bool pawnBlocksReady = true;        // calloc's blocks are zeroed
 PawnEntry* pawnTable = nullptr;     // first slot, 64-byte aligned inside the block
 
 constexpr i32 DoubledPenalty = 10;
@@ -78,14 +79,15 @@ bool allocatePawnTable() {
         std::fputs("Pawn Hash table : out of memory\n", stderr);
         return false;
     }
-    if (pawnAllocator != zeroedPawnBlock) std::memset(pawnBlock, 0, bytes);
+    if (!pawnBlocksReady) std::memset(pawnBlock, 0, bytes);
     pawnTable = reinterpret_cast<PawnEntry*>((reinterpret_cast<uintptr_t>(pawnBlock) + 63) & ~uintptr_t(63));
     return true;
 }
 
-void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*)) {
+void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*), bool readyBlocks) {
     pawnAllocator = allocator != nullptr ? allocator : zeroedPawnBlock;
     pawnRelease = release != nullptr ? release : std::free;
+    pawnBlocksReady = allocator == nullptr || readyBlocks;
 }
 
 void releasePawnTable() {

@@ -34,8 +34,11 @@ struct EvalPair {
 bool allocatePawnTable();
 void releasePawnTable();
 // Replaces malloc and free for the table's block (nullptr restores them); the
-// fuzzer reuses one block between sessions.
-void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*));
+// fuzzer reuses one block between sessions. A block is cleared after it is
+// allocated unless readyBlocks says the allocator's blocks need no clearing:
+// each holds zeroes, or what an earlier pawn table wrote there (an entry
+// depends on the pawns alone, so it stays true).
+void setPawnTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*), bool readyBlocks = false);
 bool pawnTableAllocated();
 
 // The entry for the position's pawnKey (which must not be 0): found in the

@@ -25,6 +25,7 @@ constexpr int MaxStoredDepth = 511;  // quarter plies; a 9-bit field
 void* zeroedBlock(std::size_t bytes) { return std::calloc(1, bytes); }
 void* (*tableAllocator)(std::size_t) = zeroedBlock;
 void (*tableRelease)(void*) = std::free;
+bool blocksComeZeroed = true;       // calloc's do
 
 unsigned char* rawBlock = nullptr;  // what the allocator returned
 std::size_t rawBytes = 0;           // entries x 16 + 63
@@ -99,9 +100,10 @@ inline void writeEntry(u64 key, u32 move, u32 info) {
 
 }  // namespace
 
-void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*)) {
+void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*), bool zeroedBlocks) {
     tableAllocator = allocator != nullptr ? allocator : zeroedBlock;
     tableRelease = release != nullptr ? release : std::free;
+    blocksComeZeroed = allocator == nullptr || zeroedBlocks;
 }
 
 u32 tableMegabytesFor(u32 megabytes) {
@@ -134,7 +136,7 @@ bool allocateTable(u32 megabytes) {
         if (block != nullptr) {
             rawBlock = static_cast<unsigned char*>(block);
             rawBytes = std::size_t(bytes);
-            if (tableAllocator != zeroedBlock) std::memset(rawBlock, 0, rawBytes);
+            if (!blocksComeZeroed) std::memset(rawBlock, 0, rawBytes);
             tableDirty = false;
             std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(rawBlock) + 63) & ~std::uintptr_t(63);
             entries = reinterpret_cast<HashEntry*>(start);
@@ -146,6 +148,8 @@ bool allocateTable(u32 megabytes) {
         if (size <= 1) return false;
     }
 }
+
+bool tableWritten() { return tableDirty; }
 
 void clearTable() {
     currentAge = 0;

@@ -47,5 +47,11 @@ void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound);
 void storeMoveHint(u64 key, u32 move);
 // Replaces the allocator the table uses and the function that gives its block
 // back (nullptr restores calloc and free); lets tests exercise the
-// out-of-memory fallback, and the fuzzer reuse blocks between sessions.
-void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*) = nullptr);
+// out-of-memory fallback, and the fuzzer reuse blocks between sessions. A
+// block is zero-filled after it is allocated unless zeroedBlocks says the
+// allocator hands out zeroed memory.
+void setTableAllocator(void* (*allocator)(std::size_t), void (*release)(void*) = nullptr, bool zeroedBlocks = false);
+// Whether an entry was written since the table's block was last zero-filled
+// (also while its release function runs: one that keeps the block for later
+// knows whether it is still all zeros).
+bool tableWritten();

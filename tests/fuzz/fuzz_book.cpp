@@ -5,6 +5,15 @@
 // none when the weights add up to 0); in either format, following the book
 // from the start position finds only legal moves (Polyglot entries) and
 // leaves the position as it was.
+//
+// Mutated bytes are seldom a Polyglot book the reader accepts (whole entries
+// in key order, promotion codes up to 4), so each input is also given to it
+// put in order: cut to whole entries, sorted by key, promotion codes folded
+// into range. The counts of inputs that loaded and found a move go to
+// standard error at exit.
+#include <algorithm>
+#include <vector>
+
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/legality.h"
@@ -27,10 +36,41 @@ struct BookFormat {
 // Every way the program loads a book; each input is tried as each. The
 // engine's own loading tells the formats apart by the "BOOK" magic, so the
 // Polyglot reader is also fed every input directly.
+// The input as a Polyglot book the reader accepts (see above).
+bool loadOrderedPolyglot(Engine&, const u8* data, size_t size) {
+    static std::vector<u8> ordered;
+    const size_t count = size / PolyglotEntrySize;
+    ordered.assign(data, data + count * PolyglotEntrySize);
+    struct Raw {
+        u8 bytes[PolyglotEntrySize];
+    };
+    Raw* raw = reinterpret_cast<Raw*>(ordered.data());
+    // The move's high byte: bit 15 cleared, promotion codes 5-7 folded to 1-3.
+    for (size_t i = 0; i < count; ++i) {
+        u8& high = raw[i].bytes[8];
+        high &= 0x7f;
+        const int promotion = high >> 4 & 7;
+        if (promotion > 4) high = u8((high & 0x0f) | (promotion & 3) << 4);
+    }
+    // Big-endian keys: their bytes compare as the keys do.
+    std::stable_sort(raw, raw + count, [](const Raw& a, const Raw& b) { return std::memcmp(a.bytes, b.bytes, 8) < 0; });
+    return loadPolyglotBook(ordered.data(), ordered.size());
+}
+
 const BookFormat Formats[] = {
     {"own", loadBookFromMemory, true},
     {"polyglot", [](Engine&, const u8* data, size_t size) { return loadPolyglotBook(data, size); }, false},
+    {"ordered polyglot", loadOrderedPolyglot, false},
 };
+
+// Inputs, and per format those loaded and those whose book had a move for
+// the start position.
+struct Counts {
+    u64 inputs = 0;
+    u64 loaded[std::size(Formats)] = {};
+    u64 found[std::size(Formats)] = {};
+};
+Counts counts;
 
 Engine* engine = nullptr;
 
@@ -47,7 +87,8 @@ bool isLegalHere(Position& pos, Move m) {
     return false;
 }
 
-void probe(const char* format) {
+// True when the book had an entry for the start position.
+bool probe(const char* format) {
     const u32 count = bookEntryCount();
     const BookEntry* entries = bookEntries();
     for (u32 i = 0; i < count; ++i) {
@@ -68,12 +109,14 @@ void probe(const char* format) {
     Position& pos = engine->position;
     setStartPosition(*engine);
     BookEntry scratch;
+    bool found = false;
     for (int ply = 0; ply < BookMaxPlyAfterLoad; ++ply) {
         const u64 key = pos.hashKey;
         const BookEntry* entry = findBookEntryFor(pos, scratch);
         fuzz::check(pos.hashKey == key, format, "probing changed the position");
         fuzz::checkConsistent(pos, "after a book probe");
         if (entry == nullptr) break;
+        found = found || ply == 0;
         fuzz::check(entry->moveCount <= BookMovesPerEntry, format, "too many moves in a found entry");
         if (polyglotBookLoaded())
             for (u32 i = 0; i < entry->moveCount; ++i)
@@ -83,6 +126,7 @@ void probe(const char* format) {
         makeMove(pos, m);
         fuzz::checkConsistent(pos, "after a book move");
     }
+    return found;
 }
 
 }  // namespace
@@ -90,12 +134,22 @@ void probe(const char* format) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     initAttackTables();
     engine = new Engine();
+    std::atexit([] {
+        std::fprintf(stderr, "book inputs: %llu", static_cast<unsigned long long>(counts.inputs));
+        for (size_t f = 0; f < std::size(Formats); ++f)
+            std::fprintf(stderr, "; %s: %llu loaded, %llu with a move for the start position", Formats[f].name,
+                         static_cast<unsigned long long>(counts.loaded[f]),
+                         static_cast<unsigned long long>(counts.found[f]));
+        std::fprintf(stderr, "\n");
+    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
-    for (const BookFormat& format : Formats) {
+    ++counts.inputs;
+    for (size_t f = 0; f < std::size(Formats); ++f) {
+        const BookFormat& format = Formats[f];
         engine->bookUsable = 0;
         engine->bookMaxPly = 0;
         const bool loaded = format.load(*engine, data, size);
@@ -103,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "a refused book is not empty");
         fuzz::check(!format.opensBook || (engine->bookUsable == 1 && engine->bookMaxPly == BookMaxPlyAfterLoad),
                     format.name, "book state after loading");
-        probe(format.name);
+        if (loaded && bookEntryCount() + polyglotEntryCount() > 0) ++counts.loaded[f];
+        if (probe(format.name)) ++counts.found[f];
         clearBook();
     }
     return 0;

@@ -52,6 +52,8 @@ for surface in "$@"; do
   rm -f "$stamp"
   line="$surface: exit $rc, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-no coverage line}, $found findings"
   echo "$line" | tee -a "$summary"
+  # What a harness counts of its own inputs (the book's: how many loaded in each format).
+  grep -a '^book inputs:' "$log" | tail -1 | tee -a "$summary"
   [ "$rc" = 0 ] && [ "$found" = 0 ] || status=1
 done
 exit $status

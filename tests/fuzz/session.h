@@ -9,10 +9,20 @@
 //    search with a budget is stopped as its clock would stop it, and a search
 //    that only a command may end (infinite, pondering) is given the next
 //    input lines, as its poll would, until one ends it or the input runs out;
+//  - no search runs past a few hundred nodes, even within its first
+//    iteration (a quiescence search among many captures easily takes
+//    thousands): the poll the search makes at every node is wrapped at link
+//    time (-Wl,--wrap, see CMakeLists.txt); beyond the ceiling it stops a
+//    search with a budget as its clock would, and makes the poll of a search
+//    that only a command may end read the next input line at once;
 //  - the transposition table is refused beyond 1 MB, so the engine falls back
 //    to its smallest table (its own out-of-memory path) instead of clearing
 //    32 MB per session; the table blocks and the Engine keep their memory
 //    from one session to the next (each is still set up as the program does);
+//  - a kept transposition table block is cleared when it is given back, and
+//    only if a search wrote to it, so that each session starts on an empty
+//    table as the program does; a kept pawn table block is not cleared: its
+//    entries depend on the pawns alone, stay true, and change no result;
 //  - perft, perftd and divide deeper than 2 plies are cut to 2: the deep
 //    counts are the intended reply, just slow;
 //  - the working directory is a private one holding a small book under the
@@ -37,12 +47,14 @@
 #include "frontend/protocol.h"
 #include "search/engine.h"
 #include "search/reset.h"
+#include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fuzz {
 
 constexpr u64 SessionNodeCap = 40;
+constexpr u64 SessionNodeCeiling = 300;
 constexpr int MaxPerftDepth = 2;
 
 // Passes everything on to the protocol's own listener; at the end of each
@@ -92,7 +104,8 @@ private:
 
 // Blocks of the two tables are kept for the next session rather than given
 // back: fresh mappings (and their sanitizer shadow) cost more page faults
-// than the whole session's work. A few blocks of each size suffice.
+// than the whole session's work. A few blocks of each size suffice. Every
+// block comes zeroed the first time; later, as it was given back.
 class BlockPool {
 public:
     void* take(std::size_t bytes) {
@@ -101,13 +114,15 @@ public:
                 b.inUse = true;
                 return b.memory;
             }
-        void* memory = std::malloc(bytes);
+        void* memory = std::calloc(1, bytes);
         if (memory != nullptr && count_ < Capacity) blocks_[count_++] = Block{memory, bytes, true};
         return memory;
     }
-    void give(void* memory) {
+    // clear: the block is zero-filled before it is kept.
+    void give(void* memory, bool clear) {
         for (Block& b : blocks_)
             if (b.memory == memory) {
+                if (clear) std::memset(memory, 0, b.bytes);
                 b.inUse = false;
                 return;
             }
@@ -130,8 +145,31 @@ inline BlockPool blockPool;
 inline void* cappedTableAllocator(std::size_t bytes) {
     return bytes <= (std::size_t(1) << 20) + 63 ? blockPool.take(bytes) : nullptr;
 }
-inline void* pooledAllocator(std::size_t bytes) { return blockPool.take(bytes); }
-inline void pooledRelease(void* memory) { blockPool.give(memory); }
+inline void tableRelease(void* memory) { blockPool.give(memory, tableWritten()); }
+inline void* pawnTableAllocator(std::size_t bytes) { return blockPool.take(bytes); }
+inline void pawnTableRelease(void* memory) { blockPool.give(memory, false); }
+
+// The search's poll, as the engine's search and protocols call it in these
+// harnesses (the wrap names its mangled symbol, pollSearch(Engine&)).
+extern "C" bool __real__Z10pollSearchR6Engine(Engine& engine);
+extern "C" bool __wrap__Z10pollSearchR6Engine(Engine& engine) {
+    Engine& e = engine;
+    if (e.nodes >= SessionNodeCeiling && e.stopCode == StopNone) {
+        if (!e.pondering && e.limits.timeMode != InfiniteMode) {
+            e.stopCode = StopRequested;
+            return false;
+        }
+        // The input never runs dry without ending such a search (end of
+        // input stops it); should it not, the session would never end.
+        if (e.inputClosed) {
+            e.stopCode = StopRequested;
+            return false;
+        }
+        // Due now: the pipe is always readable, so the poll reads a line.
+        e.pollCounter = e.pollInterval > 0 ? e.pollInterval - 1 : 0;
+    }
+    return __real__Z10pollSearchR6Engine(engine);
+}
 
 // The session's lines as they go into the pipe.
 inline std::string sessionInput(const uint8_t* data, size_t size) {
@@ -162,8 +200,8 @@ public:
     // Once per process: the private working directory with its book.
     void setUp() {
         silenceStdout();
-        setTableAllocator(cappedTableAllocator, pooledRelease);
-        setPawnTableAllocator(pooledAllocator, pooledRelease);
+        setTableAllocator(cappedTableAllocator, tableRelease, true);
+        setPawnTableAllocator(pawnTableAllocator, pawnTableRelease, true);
         engineStorage = static_cast<Engine*>(::operator new(sizeof(Engine), std::align_val_t(alignof(Engine))));
         static char dir[] = "/tmp/quorle-fuzz-XXXXXX";
         check(mkdtemp(dir) != nullptr && chdir(dir) == 0, "cannot make a working directory");

@@ -1,7 +1,9 @@
 // Pawn structure, the pawn cache and the passed-pawn terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "eval_support.h"
 
@@ -112,6 +114,33 @@ TEST(PawnCache, WithoutTableComputesIntoScratch) {
     const PawnEntry& e = evaluatePawns(*pos, scratch);
     EXPECT_EQ(&e, &scratch);
     EXPECT_EQ(e.scoreMg, -52);
+    ASSERT_TRUE(allocatePawnTable());
+}
+
+// A replacement allocator's block is cleared unless the allocator says its
+// blocks need no clearing (then an earlier table's entries are used as they are).
+unsigned char pawnBlock[(2u << 20) + 63];
+std::size_t pawnBlockBytes = 0;
+void* markedPawnAllocator(std::size_t bytes) {
+    if (bytes > sizeof pawnBlock) return nullptr;
+    pawnBlockBytes = bytes;
+    std::memset(pawnBlock, 0xab, bytes);
+    return pawnBlock;
+}
+void keepPawnBlock(void*) {}
+bool pawnBlockIs(unsigned char value) {
+    return std::all_of(pawnBlock, pawnBlock + pawnBlockBytes, [value](unsigned char b) { return b == value; });
+}
+
+TEST(PawnCache, ReplacementBlockIsClearedUnlessReady) {
+    for (bool ready : {false, true}) {
+        setPawnTableAllocator(markedPawnAllocator, keepPawnBlock, ready);
+        ASSERT_TRUE(allocatePawnTable());
+        EXPECT_EQ(pawnBlockIs(0), !ready) << ready;
+        EXPECT_EQ(pawnBlockIs(0xab), ready) << ready;
+        releasePawnTable();
+        setPawnTableAllocator(nullptr, nullptr);
+    }
     ASSERT_TRUE(allocatePawnTable());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,49 @@ TEST(TableSize, OutOfMemoryFallsBackToHalfTheSize) {
     EXPECT_EQ(requestedSizes, (std::vector<std::size_t>{8 * 1048576 + 63, 4 * 1048576 + 63, 2 * 1048576 + 63}));
     setTableAllocator(nullptr);
     releaseTable();
+}
+
+// One block the test keeps, handed out filled with a mark so that it shows
+// whether the table cleared it; its release notes what tableWritten() says.
+std::vector<unsigned char> markedBlock;
+bool writtenAtRelease = false;
+void* markedAllocator(std::size_t bytes) {
+    markedBlock.assign(bytes, 0xab);
+    return markedBlock.data();
+}
+void keepingRelease(void*) { writtenAtRelease = tableWritten(); }
+bool blockIs(unsigned char value) {
+    return std::all_of(markedBlock.begin(), markedBlock.end(), [value](unsigned char b) { return b == value; });
+}
+
+TEST(TableAllocator, BlockIsClearedUnlessItComesZeroed) {
+    for (bool zeroed : {false, true}) {
+        setTableAllocator(markedAllocator, keepingRelease, zeroed);
+        ASSERT_TRUE(allocateTable(1));
+        EXPECT_EQ(blockIs(0), !zeroed) << zeroed;
+        EXPECT_EQ(blockIs(0xab), zeroed) << zeroed;
+        releaseTable();
+        setTableAllocator(nullptr);
+    }
+}
+
+TEST(TableAllocator, ReleaseTellsWhetherTheBlockWasWritten) {
+    setTableAllocator(markedAllocator, keepingRelease);
+    struct Case {
+        bool store, clear, written;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(allocateTable(1));
+        EXPECT_FALSE(tableWritten());
+        if (c.store) storeEntry(bucketKey(1), 7, 0, 4, 0, ExactBound);
+        if (c.clear) clearTable();
+        EXPECT_EQ(tableWritten(), c.written);
+        writtenAtRelease = !c.written;
+        releaseTable();
+        EXPECT_EQ(writtenAtRelease, c.written) << c.store << c.clear;
+    }
+    setTableAllocator(nullptr);
 }
 
 TEST(TableSize, TotalFailureLeavesNoStorage) {
