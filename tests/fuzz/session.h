@@ -15,6 +15,9 @@
 //    time (-Wl,--wrap, see CMakeLists.txt); beyond the ceiling it stops a
 //    search with a budget as its clock would, and makes the poll of a search
 //    that only a command may end read the next input line at once;
+//  - the searches a tool runs on its own positions with no listener (the
+//    bench's thirty) stop after a handful of nodes, as perft below: their
+//    full counts are the intended reply, just slow;
 //  - the transposition table is refused beyond 1 MB, so the engine falls back
 //    to its smallest table (its own out-of-memory path) instead of clearing
 //    32 MB per session; the table blocks and the Engine keep their memory
@@ -55,6 +58,7 @@ namespace fuzz {
 
 constexpr u64 SessionNodeCap = 40;
 constexpr u64 SessionNodeCeiling = 300;
+constexpr u64 ToolNodeCeiling = 16;
 constexpr int MaxPerftDepth = 2;
 
 // Passes everything on to the protocol's own listener; at the end of each
@@ -154,7 +158,8 @@ inline void pawnTableRelease(void* memory) { blockPool.give(memory, false); }
 extern "C" bool __real__Z10pollSearchR6Engine(Engine& engine);
 extern "C" bool __wrap__Z10pollSearchR6Engine(Engine& engine) {
     Engine& e = engine;
-    if (e.nodes >= SessionNodeCeiling && e.stopCode == StopNone) {
+    const u64 ceiling = e.listener == &e.nullListener ? ToolNodeCeiling : SessionNodeCeiling;
+    if (e.nodes >= ceiling && e.stopCode == StopNone) {
         if (!e.pondering && e.limits.timeMode != InfiniteMode) {
             e.stopCode = StopRequested;
             return false;
