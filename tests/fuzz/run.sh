@@ -43,14 +43,19 @@ for surface in "$@"; do
            -artifact_prefix="$findings/" -max_len="${FUZZ_MAX_LEN:-$(max_len_of "$surface")}")
   [ -f tests/fuzz/dict/$surface.dict ] && options+=(-dict=$root/tests/fuzz/dict/$surface.dict)
   echo "== $surface: nice -n 10 $harness ${options[*]} $work $seeds $past"
-  nice -n 10 "$harness" "${options[@]}" "$work" "$seeds" "$past" >"$log" 2>&1
+  # Its processor time too: on a shared machine the rate per second of
+  # processor time tells the harness's speed, the wall-clock rate the load.
+  TIMEFORMAT='%U %S'
+  cpu=$( { time nice -n 10 "$harness" "${options[@]}" "$work" "$seeds" "$past" >"$log" 2>&1; } 2>&1 )
   rc=$?
+  cpu_seconds=$(echo "$cpu" | awk '{print $1 + $2}')
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
   found=$(find "$findings" -type f -newer "$stamp" | wc -l)
   rm -f "$stamp"
-  line="$surface: exit $rc, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-no coverage line}, $found findings"
+  per_cpu=$(awk -v n="${runs:-0}" -v t="${cpu_seconds:-0}" 'BEGIN { if (t > 0) printf "%d", n / t; else print "?" }')
+  line="$surface: exit $rc, ${runs:-?} executions, ${rate:-?} exec/s (${per_cpu} per processor second), ${cov:-no coverage line}, $found findings"
   echo "$line" | tee -a "$summary"
   # What a harness counts of its own inputs (the book's: how many loaded in each format).
   grep -a '^book inputs:' "$log" | tail -1 | tee -a "$summary"
