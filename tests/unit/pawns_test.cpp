@@ -133,6 +133,7 @@ bool pawnBlockIs(unsigned char value) {
 }
 
 TEST(PawnCache, ReplacementBlockIsClearedUnlessReady) {
+    releasePawnTable();  // the block calloc gave goes back to free
     for (bool ready : {false, true}) {
         setPawnTableAllocator(markedPawnAllocator, keepPawnBlock, ready);
         ASSERT_TRUE(allocatePawnTable());

@@ -93,6 +93,7 @@ bool blockIs(unsigned char value) {
 }
 
 TEST(TableAllocator, BlockIsClearedUnlessItComesZeroed) {
+    releaseTable();
     for (bool zeroed : {false, true}) {
         setTableAllocator(markedAllocator, keepingRelease, zeroed);
         ASSERT_TRUE(allocateTable(1));
@@ -104,6 +105,7 @@ TEST(TableAllocator, BlockIsClearedUnlessItComesZeroed) {
 }
 
 TEST(TableAllocator, ReleaseTellsWhetherTheBlockWasWritten) {
+    releaseTable();
     setTableAllocator(markedAllocator, keepingRelease);
     struct Case {
         bool store, clear, written;
