@@ -9,16 +9,32 @@
 #include "tools/liststack.h"
 #include "tools/rate.h"
 
-// Every move of the last ply is made and tested too: no bulk counting.
+namespace {
+
+// The last ply: every move is made, tested and taken back like anywhere else
+// (no bulk counting); only the loop is apart, so that it has the registers for
+// the inlined make and take-back to itself.
+u64 perftLastPly(Position& pos, const MoveEntry* list, int n) {
+    u64 total = 0;
+    for (int i = 0; i < n; ++i) {
+        makeMoveInline(pos, list[i].move);
+        total += !moverLeftInCheck(pos);
+        unmakeMoveInline(pos, list[i].move);
+    }
+    return total;
+}
+
+}  // namespace
+
 u64 perftCount(Position& pos, MoveList* lists, int depth) {
     MoveEntry* list = lists[depth].entries;
     const int n = generateMoves(pos, list, sideToMoveInCheck(pos));
+    if (depth <= 1) return perftLastPly(pos, list, n);
     u64 total = 0;
     for (int i = 0; i < n; ++i) {
-        const Move m = list[i].move;
-        makeMove(pos, m);
-        if (!moverLeftInCheck(pos)) total += depth <= 1 ? 1 : perftCount(pos, lists, depth - 1);
-        unmakeMove(pos, m);
+        makeMoveInline(pos, list[i].move);
+        if (!moverLeftInCheck(pos)) total += perftCount(pos, lists, depth - 1);
+        unmakeMoveInline(pos, list[i].move);
     }
     return total;
 }
