@@ -18,8 +18,8 @@ inline u8 nextFiftyCount(const Position& pos, int captured, int piece) {
 
 }  // namespace
 
-void makeMove(Position& pos, Move m) { makeMoveInline(pos, m); }
-void unmakeMove(Position& pos, Move m) { unmakeMoveInline(pos, m); }
+[[gnu::noinline]] void makeMove(Position& pos, Move m) { makeMoveInline(pos, m); }
+[[gnu::noinline]] void unmakeMove(Position& pos, Move m) { unmakeMoveInline(pos, m); }
 
 namespace makemove_detail {
 
@@ -189,8 +189,8 @@ void unmakeSpecialMove(Position& pos, Move m) {
     pos.pieces[us][piece] |= fromBit;
     pos.board[from] = u8(piece);
 
-    pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
     popState(pos);
+    pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
     checkIncrementalState(pos, "unmakeMove");
 }
 
@@ -222,9 +222,14 @@ void makeNullMove(Position& pos) {
 
 void unmakeNullMove(Position& pos) {
     --pos.ply;
+    const HistoryEntry& saved = pos.history[--pos.historyCount];
     const int us = pos.sideToMove;
     pos.sideToMove = pos.opponent;
     pos.opponent = us;
-    makemove_detail::popState(pos);
+    // The rights cannot have changed: only the fields a null move touches.
+    pos.hashKey = saved.hashKey;
+    pos.pawnKey = saved.pawnKey;
+    pos.epFile = saved.epFile;
+    pos.fiftyCount = saved.fiftyCount;
     checkIncrementalState(pos, "unmakeNullMove");
 }

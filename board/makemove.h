@@ -36,7 +36,7 @@ constexpr u8 KingsideRight[2] = {BlackKingside, WhiteKingside};
 constexpr u8 QueensideRight[2] = {BlackQueenside, WhiteQueenside};
 
 // The state before the move, for unmakeMove and the repetition test.
-[[gnu::always_inline]] inline void pushState(Position& pos, Move m) {
+inline void pushState(Position& pos, Move m) {
     pos.keyStack[pos.ply++] = pos.hashKey;
     HistoryEntry& saved = pos.history[pos.historyCount++];
     saved.hashKey = pos.hashKey;
@@ -49,7 +49,7 @@ constexpr u8 QueensideRight[2] = {BlackQueenside, WhiteQueenside};
 
 // The fields the move's history entry holds, back from it (the last step of
 // taking back any move; the entry is popped).
-[[gnu::always_inline]] inline void popState(Position& pos) {
+inline void popState(Position& pos) {
     const HistoryEntry& saved = pos.history[--pos.historyCount];
     pos.hashKey = saved.hashKey;
     pos.pawnKey = saved.pawnKey;
@@ -60,7 +60,7 @@ constexpr u8 QueensideRight[2] = {BlackQueenside, WhiteQueenside};
 
 // Castling rights lost by an ordinary move: the mover's king or castling rook
 // leaving, or an enemy castling rook taken. Returns the hash-key change.
-[[gnu::always_inline]] inline u64 updateRights(Position& pos, int us, int from, int to, int piece, int captured) {
+inline u64 updateRights(Position& pos, int us, int from, int to, int piece, int captured) {
     const u8 oldRights = pos.castleRights;
     const int them = us ^ 1;
     if (piece == King) {
@@ -78,7 +78,7 @@ constexpr u8 QueensideRight[2] = {BlackQueenside, WhiteQueenside};
 
 // An ordinary capture's victim on `to` leaves its bitboards, keys, material,
 // phase and signature (the mover takes its square, so occupied keeps it).
-[[gnu::always_inline]] inline void takeVictim(Position& pos, u32 them, u32 captured, u32 to, u64& key) {
+inline void takeVictim(Position& pos, u32 them, u32 captured, u32 to, u64& key) {
     const Bitboard toBit = squareMask[to];
     pos.colourOccupied[them] ^= toBit;
     pos.pieces[them][captured] ^= toBit;
