@@ -18,6 +18,8 @@ inline u8 nextFiftyCount(const Position& pos, int captured, int piece) {
 
 }  // namespace
 
+// Kept whole and out of line for their many callers (the search, the move-text
+// readers, the book); only perft's loops take the inline road.
 [[gnu::noinline]] void makeMove(Position& pos, Move m) { makeMoveInline(pos, m); }
 [[gnu::noinline]] void unmakeMove(Position& pos, Move m) { unmakeMoveInline(pos, m); }
 
@@ -226,7 +228,7 @@ void unmakeNullMove(Position& pos) {
     const int us = pos.sideToMove;
     pos.sideToMove = pos.opponent;
     pos.opponent = us;
-    // The rights cannot have changed: only the fields a null move touches.
+    // A null move leaves the rights alone: only the fields it changed.
     pos.hashKey = saved.hashKey;
     pos.pawnKey = saved.pawnKey;
     pos.epFile = saved.epFile;

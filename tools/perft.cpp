@@ -11,9 +11,11 @@
 
 namespace {
 
-// The last ply: every move is made, tested and taken back like anywhere else
-// (no bulk counting); only the loop is apart, so that it has the registers for
-// the inlined make and take-back to itself.
+// The last ply: every move is made, tested and taken back like at any other
+// ply (no bulk counting). Its loop stands apart so that nothing is live across
+// a recursive call there, and the inlined make and take-back get the registers.
+// The take-back reads the move from the list again: decoding it afresh costs
+// less than keeping the decoded fields through the attack test.
 u64 perftLastPly(Position& pos, const MoveEntry* list, int n) {
     u64 total = 0;
     for (int i = 0; i < n; ++i) {
