@@ -16,11 +16,11 @@ void unmakeMove(Position& pos, Move m);
 void makeNullMove(Position& pos);
 void unmakeNullMove(Position& pos);
 
-// The same two operations as makeMove and unmakeMove, for the loops that make
-// a move for nearly every instruction they spend elsewhere (perft): the road
-// of ordinary moves and captures is compiled into the caller, so the caller's
-// loop keeps the move's decoded squares and masks in registers across make,
-// test and take-back. Castling, en passant and promotions still go out of line.
+// The same two operations as makeMove and unmakeMove, for the loops that do
+// little besides making and taking back moves (perft): the road of ordinary
+// moves and captures is compiled into the caller, with no call and no saving
+// of registers per move. Castling, en passant and promotions still go out of
+// line.
 inline void makeMoveInline(Position& pos, Move m);
 inline void unmakeMoveInline(Position& pos, Move m);
 
