@@ -1,6 +1,8 @@
-// The one Engine: the Position, the game record, the search state and its
-// per-ply arrays, and the limits. Created once on the heap;
-// nothing in it is allocated during a search.
+// Everything one search thread needs: its own board (the root position,
+// copied in when a search starts), the per-ply arrays, the root's lines, the
+// move-ordering tables, the node count and the stop and poll state. A second
+// Searcher is independent of the first; what searches share is the
+// transposition table alone. Nothing in it is allocated during a search.
 #pragma once
 #include "board/position.h"
 #include "eval/strength.h"
@@ -9,21 +11,8 @@
 #include "search/pvline.h"
 #include "search/searchlimits.h"
 
-struct GameMove {
-    Move move;
-    char text[8];  // scratch for the move's long text
-};
-constexpr int GameRecordCapacity = 512;
-
-struct Engine {
+struct Searcher {
     Position position;
-
-    // Game record.
-    i32 chess960 = 0;          // castling written and read as king takes own rook
-    i32 castleAsText = 0;      // castling written as O-O / O-O-O (xboard's Chess960)
-    i32 bookPly = 0;
-    GameMove gameMoves[GameRecordCapacity] = {};
-    i32 gameMoveCount = 0;
 
     // Root search.
     MoveEntry rootCandidates[MoveListCapacity] = {};
@@ -39,9 +28,10 @@ struct Engine {
     u64 startTime = 0;         // microseconds, wall clock
     i32 searching = 0;
     i32 stopCode = 0;          // StopCode
+    // The running search is a ponder search: it does not watch the clock
+    // until the GUI's ponderhit clears this (see ponderHit).
     i32 pondering = 0;
-    i32 ponderOption = 0;
-    Move bestMove = 0;
+    Move bestMove = 0;         // the answer of the last search
     Move ponderMove = 0;
 
     // Main search.
@@ -52,7 +42,8 @@ struct Engine {
     u64 nodes = 0;
     i32 selDepth = 0;
 
-    // Limits, and the time manager's budget and poll interval.
+    // The limits of the running search, and the time manager's budget and
+    // poll interval.
     SearchLimits limits;
     u32 timeLimit = 0;         // microseconds
     u32 pollInterval = 30000;
@@ -61,13 +52,12 @@ struct Engine {
     // "readable" at every check).
     i32 inputClosed = 0;
 
-    i32 hashSizeMb = 32;
-    Strength strength;  // UCI_Elo / StrengthELO
-
-    // Opening book.
-    i32 bookUsable = 1;
-    i32 bookMaxPly = 0;
+    Strength strength;  // the evaluation's strength setting for this search
 
     NullListener nullListener;
     SearchListener* listener = &nullListener;
 };
+
+// The GUI's ponderhit: the ponder search goes on as a normal search, its
+// clock counted from its start and checked at once.
+void ponderHit(Searcher& searcher);
