@@ -21,6 +21,7 @@ struct Application {
     i32 movesLeft = 0;
     i32 movesPerControl = 0;
     i32 hashSizeMb = 32;
+    i32 threads = 1;  // search threads, main thread included (quorle.ini Threads=)
     i32 useBook = 0;
     i32 useStrength = 0;
     i32 strengthElo = 2600;

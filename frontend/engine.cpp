@@ -61,9 +61,18 @@ void releaseEngine(Engine& engine) {
     releasePawnTable();
 }
 
+void setSearchThreads(Engine& engine, int threads) {
+    if (threads < 1) threads = 1;
+    if (threads > MaxSearchThreads) threads = MaxSearchThreads;
+    engine.game.threads = threads;
+    if (!engine.searcher.searching) engine.helpers.resize(threads - 1);
+}
+
 SearchResult rootSearch(Engine& engine) {
     Game& game = engine.game;
     Searcher& searcher = engine.searcher;
+    if (engine.helpers.count() != game.threads - 1) engine.helpers.resize(game.threads - 1);
+    searcher.helpers = engine.helpers.count() > 0 ? &engine.helpers : nullptr;
     searcher.limits = game.limits;
     searcher.strength = game.strength;
     SearchResult result = rootSearch(searcher, game.position, bookInReach(game));

@@ -5,11 +5,17 @@
 #include "frontend/game.h"
 #include "search/rootsearch.h"
 #include "search/searcher.h"
+#include "search/threads.h"
 
 struct Engine {
     Game game;
-    Searcher searcher;
+    Searcher searcher;       // the main thread's
+    SearchHelpers helpers;   // game.threads - 1 helper threads
 };
+
+// Sets the number of search threads (clamped to 1..64). The helper threads
+// start or end at once when no search runs, else when the next one starts.
+void setSearchThreads(Engine& engine, int threads);
 
 // Builds every table, stores hashSizeMb and allocates the hash tables.
 void initialise(Engine& engine, int hashSizeMb);
@@ -21,5 +27,6 @@ void releaseEngine(Engine& engine);
 // Searches the game's position with the game's limits and strength. The best
 // move is played in the game (and recorded) unless the search was infinite,
 // aborted or stopped while pondering; a ponder search's expected move leaves
-// the game when the search ends without ponderhit.
+// the game when the search ends without ponderhit. The game's thread count
+// searches (one thread for a limited strength).
 SearchResult rootSearch(Engine& engine);

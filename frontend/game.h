@@ -35,6 +35,8 @@ struct Game {
     // The GUI lets the engine think on the opponent's time (UCI Ponder,
     // xboard hard / easy).
     i32 ponder = 0;
+    // Search threads, the main thread included (UCI Threads, xboard cores).
+    i32 threads = 1;
 
     // Opening book.
     i32 bookUsable = 1;

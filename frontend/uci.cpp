@@ -136,6 +136,7 @@ void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
     printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
+    printLine("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
     printLine("option name Ponder type check default false");
     printLine("option name OwnBook type check default false");
     printLine("option name Book File type string default quorlebook-11.bin");
@@ -279,6 +280,8 @@ void UciProtocol::setOption(const char* args) {
             e.game.hashSizeMb = mb;
             allocateTable(u32(mb));
         }
+    } else if (startsWith(name, "Threads ")) {
+        if ((v = valueOf(name + 8))) setSearchThreads(e, int(clampNumber(readNumber(v), 1, MaxSearchThreads)));
     } else if (startsWith(name, "Ponder ")) {
         if ((v = valueOf(name + 7))) {
             if (startsWith(v, "true")) {

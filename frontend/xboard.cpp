@@ -131,6 +131,8 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
         protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
+    } else if (startsWith(line, "cores ")) {
+        setSearchThreads(e, int(clampNumber(numberAfterBlank(line), 1, MaxSearchThreads)));
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
@@ -191,6 +193,7 @@ void XboardProtocol::startUp() {
     Engine& e = *engine;
     initialise(e, app->hashSizeMb);
     newGame(e);
+    setSearchThreads(e, app->threads);
     setChess960(false);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e.game, app->bookFile)) app->useBook = 0;
@@ -201,7 +204,7 @@ void XboardProtocol::startUp() {
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
         "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
-        "variants=\"normal,fischerandom\" done=1 colors=0",
+        "variants=\"normal,fischerandom\" smp=1 done=1 colors=0",
         VersionText, architecture);
 }
 

@@ -20,6 +20,7 @@
 #include "search/movepicker.h"
 #include "search/search.h"
 #include "search/searchconstants.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -126,12 +127,13 @@ void sortRecords(Searcher& e, int numPv) {
 void reportLines(Searcher& e, int numPv, int bound, double elapsed) {
     if (numPv == 1) {
         const PvRecord& r = e.pvRecords[0];
-        if (r.line.length > 0) e.listener->onPvLine(r.depth, r.line, e.nodes, e.selDepth, bound, elapsed);
+        if (r.line.length > 0) e.listener->onPvLine(r.depth, r.line, searchNodes(e), e.selDepth, bound, elapsed);
         return;
     }
     for (int j = 0; j < numPv; ++j) {
         const PvRecord& r = e.pvRecords[j];
-        if (r.line.length > 0) e.listener->onMultiPvLine(j + 1, r.depth, r.line, e.nodes, e.selDepth, bound, elapsed);
+        if (r.line.length > 0)
+            e.listener->onMultiPvLine(j + 1, r.depth, r.line, searchNodes(e), e.selDepth, bound, elapsed);
     }
 }
 
@@ -144,6 +146,33 @@ void moveToFront(MovePicker& root, Move best) {
     MoveEntry entry = root.list[index];
     for (u32 i = index; i > 0; --i) root.list[i] = root.list[i - 1];
     root.list[0] = entry;
+}
+
+// The root move list in pickers[0], pre-ordered by a quiescence score;
+// illegal moves dropped. Returns their count.
+int orderRootMoves(Searcher& e, bool rootInCheck) {
+    Position& pos = e.position;
+    MovePicker& root = e.pickers[0];
+    int generated = generateMoves(pos, root.list, rootInCheck);
+    int kept = 0;
+    for (int i = 0; i < generated; ++i) {
+        Move m = root.list[i].move;
+        makeMove(pos, m);
+        if (!moverLeftInCheck(pos)) {
+            HistoryEntry& child = pos.history[pos.historyCount];
+            child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
+            child.zeroWindow = 0;
+            int score = -quiescence(e, -MateScore, MateScore, -1, 1, true);
+            root.list[kept].move = m;
+            root.list[kept].score = score;
+            ++kept;
+        }
+        unmakeMove(pos, m);
+    }
+    sortByScore(root.list, kept);
+    root.count = u32(kept);
+    root.cursor = 0;
+    return kept;
 }
 
 // How the iterations ended.
@@ -226,7 +255,6 @@ int searchRootAttempt(Searcher& e, int d, int low, int high, int legalCount, boo
 }
 
 Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
-    Position& pos = e.position;
     Iterations result;
 
     // Set-up.
@@ -250,27 +278,8 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
     if (e.limits.timeMode == ClockMode) numPv = 1;
     for (int j = 0; j < numPv; ++j) std::memset(&e.pvRecords[j], 0, sizeof e.pvRecords[j]);
 
-    // Root move list, pre-ordered by a quiescence score; illegal moves dropped.
     MovePicker& root = e.pickers[0];
-    int generated = generateMoves(pos, root.list, rootInCheck);
-    int kept = 0;
-    for (int i = 0; i < generated; ++i) {
-        Move m = root.list[i].move;
-        makeMove(pos, m);
-        if (!moverLeftInCheck(pos)) {
-            HistoryEntry& child = pos.history[pos.historyCount];
-            child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
-            child.zeroWindow = 0;
-            int score = -quiescence(e, -MateScore, MateScore, -1, 1, true);
-            root.list[kept].move = m;
-            root.list[kept].score = score;
-            ++kept;
-        }
-        unmakeMove(pos, m);
-    }
-    sortByScore(root.list, kept);
-    root.count = u32(kept);
-    root.cursor = 0;
+    orderRootMoves(e, rootInCheck);
 
     e.nodes = 0;
     int d = 1;
@@ -373,7 +382,7 @@ SearchResult finish(Searcher& e, Move best, int completedDepth, bool ranOutOfWor
     e.completedDepth = completedDepth;
     SearchResult result;
     result.completedDepth = completedDepth;
-    result.nodes = e.nodes;
+    result.nodes = searchNodes(e);
 
     // A search that ended on its own (iteration limit or book) while the GUI
     // still expects it to run (infinite or ponder) waits for the GUI's stop or
@@ -478,6 +487,7 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
     Position& pos = e.position;
     e.startTime = wallClockMicros();
     e.stopCode = StopNone;
+    e.activeHelpers = nullptr;
 
     const bool rootInCheck = sideToMoveInCheck(pos);
     int candidates;
@@ -509,7 +519,16 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         }
     }
 
+    // Helpers search beside the main thread; a limited strength is defined
+    // for one thread.
+    e.activeHelpers = nullptr;
+    if (e.helpers != nullptr && e.helpers->count() > 0 && !e.strength.limited) {
+        e.helpers->start(pos, e.strength);
+        e.activeHelpers = e.helpers;
+    }
     const Iterations iterations = deepen(e, legalCount, rootInCheck);
+    // Before the answer (and before any wait for the GUI's release).
+    if (e.activeHelpers != nullptr) e.activeHelpers->stop();
     SearchResult result = finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
     result.score = e.pvRecords[0].score;
     return result;
@@ -532,4 +551,60 @@ void ponderHit(Searcher& searcher) {
     // Check the time budget at once, counted from the start of the ponder search.
     searcher.pollCounter = searcher.pollInterval;
     if (searcher.stopCode == StopNone) pollSearch(searcher);
+}
+
+namespace {
+
+// Which iterations a helper leaves out, so that the threads spread over
+// neighbouring depths rather than all searching the same one: helper i
+// (counted from 1) skips depth d when ((d + phase) / size) is odd, with size
+// and phase from entry (i - 1) % 20.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool helperSkips(int helperIndex, int depth) {
+    const int i = (helperIndex - 1) % 20;
+    return ((depth + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
+}
+
+}  // namespace
+
+void helperSearch(Searcher& e, int helperIndex) {
+    Position& pos = e.position;
+    e.startTime = wallClockMicros();
+    std::memset(e.historyScores, 0, sizeof e.historyScores);
+    std::memset(e.killers, 0, sizeof e.killers);
+    e.pollCounter = 0;
+    computeTimeLimit(e);
+    e.verbose = 0;
+    e.selDepth = 0;
+    clearLine(e.pvLines[0]);
+
+    const bool rootInCheck = sideToMoveInCheck(pos);
+    const int legalCount = orderRootMoves(e, rootInCheck);
+    e.nodes = 0;
+    if (legalCount == 0) return;
+
+    MovePicker& root = e.pickers[0];
+    PvLine& rootLine = e.pvLines[0];
+    int previousScore = 0;
+    for (int d = 1; d <= MaxIterations && e.stopCode == StopNone; ++d) {
+        if (helperSkips(helperIndex, d)) continue;
+        AspirationWindow window = AspirationWindow::around(d, previousScore);
+        for (;;) {
+            clearLine(rootLine);
+            const int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
+            if (e.stopCode != StopNone) return;
+            if (v <= window.low) {
+                window.failLow();
+            } else if (v >= window.high) {
+                window.failHigh();
+            } else {
+                previousScore = v;
+                break;
+            }
+            if (v >= MateThreshold || v <= -MateThreshold) window.open();
+        }
+        if (rootLine.length > 0) moveToFront(root, rootLine.pairs[0].move);
+    }
 }

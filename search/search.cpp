@@ -91,7 +91,8 @@ int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nul
 
     // 3. Transposition table: a cutoff, or at least the move to try first.
     Move hashMove = NoMove;
-    if (HashEntry* entry = probeTable(pos.hashKey)) {
+    HashEntry probed;
+    if (HashEntry* entry = probeTable(pos.hashKey, probed)) {
         hashMove = entry->move;
         int score;
         if (tableCutoff(*entry, depth, ply, alpha, beta, score)) return score;
@@ -161,7 +162,7 @@ int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nul
         HistoryEntry& again = pos.history[pos.historyCount];
         again.inCheck = savedInCheck;
         again.zeroWindow = savedZeroWindow;
-        HashEntry* entry = probeTable(pos.hashKey);
+        HashEntry* entry = probeTable(pos.hashKey, probed);
         hashMove = entry ? entry->move : NoMove;
         // The shallow search left its line here; this node builds its own.
         clearPv(searcher, ply);

@@ -137,7 +137,8 @@ bool pollSearch(Searcher& searcher) {
 
     if (!searcher.pondering && searcher.limits.timeMode != DepthMode) {
         if (searcher.limits.timeMode == NodeMode) {
-            if (searcher.nodes >= searcher.limits.nodeLimit) {
+            // With helpers the budget counts their nodes too.
+            if (searchNodes(searcher) >= searcher.limits.nodeLimit) {
                 searcher.stopCode = StopRequested;
                 return false;
             }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The copy the last probe filled.
+HashEntry probed;
+
 const u64 SomeKey = 0x0123456789abcdefull;
 
 TEST(Initialise, BuildsTablesAndRecordsTheEngine) {
@@ -33,7 +36,7 @@ TEST(Initialise, BuildsTablesAndRecordsTheEngine) {
     storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);
     initialise(*engine, 1);
     EXPECT_EQ(tableEntryCount(), 65536u);
-    EXPECT_EQ(probeTable(SomeKey), nullptr);
+    EXPECT_EQ(probeTable(SomeKey, probed), nullptr);
     releaseEngine(*engine);
 }
 
@@ -92,7 +95,7 @@ TEST(NewGame, PutsBackTheDefaults) {
     EXPECT_EQ(std::memcmp(engine->searcher.historyScores, fresh->searcher.historyScores, sizeof engine->searcher.historyScores), 0);
     EXPECT_EQ(engine->game.position.hashKey, fresh->game.position.hashKey);
     EXPECT_EQ(currentAge, 0u);
-    EXPECT_EQ(probeTable(SomeKey), nullptr);
+    EXPECT_EQ(probeTable(SomeKey, probed), nullptr);
     // Untouched: the stop code, the MultiPV count, the ponder option, the table size.
     EXPECT_EQ(engine->game.limits.multiPv, 4);
     EXPECT_EQ(engine->searcher.stopCode, StopRequested);
@@ -129,7 +132,7 @@ TEST(Release, EmptiesEverythingAndTwiceIsHarmless) {
     EXPECT_FALSE(tableAllocated());
     EXPECT_FALSE(pawnTableAllocated());
     storeEntry(SomeKey, 1, 0, 4, 0, ExactBound);  // no storage: nothing happens
-    EXPECT_EQ(probeTable(SomeKey), nullptr);
+    EXPECT_EQ(probeTable(SomeKey, probed), nullptr);
 
     engine->searcher.searching = 0;
     engine->searcher.stopCode = StopNone;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The copy the last probe filled.
+HashEntry probed;
+
 using RootSearch = SearchFixture;
 
 const char* const TwoKnights = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
@@ -159,7 +162,7 @@ TEST_F(RootSearch, DepthLimitsAboveTheIterationCapAreSearchedAs127) {
     EXPECT_EQ(engine->searcher.completedDepth, MaxIterations);
     EXPECT_EQ(listener.lines.back().depth, MaxIterations);
     EXPECT_EQ(engine->searcher.pvRecords[0].score, MateScore - 1);
-    HashEntry* entry = probeTable(rootKey);
+    HashEntry* entry = probeTable(rootKey, probed);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entryDepth(*entry), 4 * MaxIterations);
     EXPECT_EQ(entryScore(*entry, 0), MateScore - 1);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The copy the last probe filled.
+HashEntry probed;
+
 using Search = SearchFixture;
 
 TEST_F(Search, RepeatedPositionIsDrawnEvenAtPvNode) {
@@ -105,7 +108,7 @@ TEST_F(Search, PvNodeFailingLowKeepsTheStoredMove) {
     Move hint = findMove(pos(), "b1c3");
     storeMoveHint(pos().hashKey, hint);
     EXPECT_EQ(searchNode(900, 1000, 8, 1, true), 900);
-    HashEntry* entry = probeTable(pos().hashKey);
+    HashEntry* entry = probeTable(pos().hashKey, probed);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->move, hint);
     EXPECT_EQ(entryBound(*entry), UpperBound);
@@ -117,7 +120,7 @@ TEST_F(Search, FailHighStoresTheRefutation) {
     setFen("rnb1kbnr/pppp1ppp/8/4p3/3q4/2P5/PP1PPPPP/RNBQKBNR w KQkq - 0 3");
     int v = searchNode(0, 1, 8, 1, false);
     EXPECT_GE(v, 1);
-    HashEntry* entry = probeTable(pos().hashKey);
+    HashEntry* entry = probeTable(pos().hashKey, probed);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->move, findMove(pos(), "c3d4"));
     EXPECT_EQ(entryBound(*entry), LowerBound);
@@ -139,7 +142,7 @@ TEST_F(Search, NullMoveNeedsAPieceOfTheSideToMove) {
         setFen(c.fen);
         clearTable();
         EXPECT_GE(searchNode(0, 1, 16, 1, false), 1) << c.fen;
-        HashEntry* entry = probeTable(pos().hashKey);
+        HashEntry* entry = probeTable(pos().hashKey, probed);
         ASSERT_NE(entry, nullptr) << c.fen;
         EXPECT_EQ(entryBound(*entry), LowerBound) << c.fen;
         EXPECT_EQ(entryDepth(*entry), 16) << c.fen;
