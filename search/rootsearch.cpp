@@ -270,7 +270,6 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
     clearLine(e.pvLines[0]);
     e.ponderMove = NoMove;
     e.selDepth = 0;
-    advanceTableAge();
 
     int numPv = e.limits.multiPv < legalCount ? e.limits.multiPv : legalCount;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
@@ -519,6 +518,8 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         }
     }
 
+    // A new search, a new table age: set before any helper reads it.
+    advanceTableAge();
     // Helpers search beside the main thread; a limited strength is defined
     // for one thread.
     e.activeHelpers = nullptr;
