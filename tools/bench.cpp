@@ -88,9 +88,10 @@ u64 runBench(Engine& engine, int depth) {
         e.searcher.pondering = 0;
         e.searcher.stopCode = StopNone;
         e.searcher.nodes = 0;
-        rootSearch(e);
-        total += e.searcher.nodes;
-        printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(e.searcher.nodes),
+        // With helper threads (UCI Threads before "bench") their nodes count too.
+        const u64 nodes = rootSearch(e).nodes;
+        total += nodes;
+        printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(nodes),
                   Positions[i]);
     }
     const u64 elapsed = wallClockMicros() - start;
