@@ -193,6 +193,36 @@ TEST_F(RootSearch, SameSearchAfterNewGameCountsTheSameNodes) {
     EXPECT_EQ(moves[0], moves[1]);
 }
 
+// What a helper thread relies on: a second Searcher searches the same
+// root on its own board, finds what the first finds from the same table
+// state, and leaves the first one's lines, tables and board alone.
+TEST_F(RootSearch, ASecondSearcherLeavesTheFirstAlone) {
+    setFen(TwoKnights);
+    searchToDepth(6);
+    const Searcher& first = engine->searcher;
+    const u64 firstNodes = first.nodes;
+    const Move firstBest = first.bestMove;
+    const PvRecord firstLine = first.pvRecords[0];
+    std::vector<i32> firstHistory(&first.historyScores[0][0][0], &first.historyScores[0][0][0] + sizeof first.historyScores / sizeof(i32));
+    const u64 firstBoardKey = first.position.hashKey;
+
+    auto second = std::make_unique<Searcher>();
+    second->limits.timeMode = DepthMode;
+    second->limits.depthLimit = 6;
+    clearTable();      // the same (empty) table the first search started from
+    setFen(TwoKnights);  // the game played the first search's move
+    const SearchResult result = rootSearch(*second, pos(), false);
+    EXPECT_EQ(u64(second->nodes), firstNodes);
+    EXPECT_EQ(result.best, firstBest);
+    EXPECT_TRUE(result.play);
+
+    EXPECT_EQ(u64(first.nodes), firstNodes);
+    EXPECT_EQ(first.bestMove, firstBest);
+    EXPECT_EQ(std::memcmp(&first.pvRecords[0], &firstLine, sizeof firstLine), 0);
+    EXPECT_EQ(std::memcmp(first.historyScores, firstHistory.data(), sizeof first.historyScores), 0);
+    EXPECT_EQ(first.position.hashKey, firstBoardKey);
+}
+
 TEST_F(RootSearch, BookMoveIsPlayedWithoutSearching) {
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const u64 key = pos().hashKey;
