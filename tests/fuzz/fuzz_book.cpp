@@ -12,15 +12,15 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "book/polyglotbook.h"
-#include "search/engine.h"
-#include "search/gamerecord.h"
+#include "frontend/engine.h"
+#include "frontend/game.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 struct BookFormat {
     const char* name;
-    bool (*load)(Engine&, const u8*, size_t);
+    bool (*load)(Game&, const u8*, size_t);
     bool opensBook;  // sets the Engine's book state as the protocols' loading does
 };
 
@@ -29,7 +29,7 @@ struct BookFormat {
 // Polyglot reader is also fed every input directly.
 const BookFormat Formats[] = {
     {"own", loadBookFromMemory, true},
-    {"polyglot", [](Engine&, const u8* data, size_t size) { return loadPolyglotBook(data, size); }, false},
+    {"polyglot", [](Game&, const u8* data, size_t size) { return loadPolyglotBook(data, size); }, false},
 };
 
 Engine* engine = nullptr;
@@ -65,8 +65,8 @@ void probe(const char* format) {
 
     // Following the book from the start position, as the root does: a book
     // move is played only when it is legal there.
-    Position& pos = engine->position;
-    setStartPosition(*engine);
+    Position& pos = engine->game.position;
+    setStartPosition(engine->game);
     BookEntry scratch;
     for (int ply = 0; ply < BookMaxPlyAfterLoad; ++ply) {
         const u64 key = pos.hashKey;
@@ -96,12 +96,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     for (const BookFormat& format : Formats) {
-        engine->bookUsable = 0;
-        engine->bookMaxPly = 0;
-        const bool loaded = format.load(*engine, data, size);
+        engine->game.bookUsable = 0;
+        engine->game.bookMaxPly = 0;
+        const bool loaded = format.load(engine->game, data, size);
         fuzz::check(loaded || (bookEntryCount() == 0 && !polyglotBookLoaded()), format.name,
                     "a refused book is not empty");
-        fuzz::check(!format.opensBook || (engine->bookUsable == 1 && engine->bookMaxPly == BookMaxPlyAfterLoad),
+        fuzz::check(!format.opensBook || (engine->game.bookUsable == 1 && engine->game.bookMaxPly == BookMaxPlyAfterLoad),
                     format.name, "book state after loading");
         probe(format.name);
         clearBook();

@@ -35,7 +35,7 @@
 #include "frontend/console.h"
 #include "frontend/output.h"
 #include "frontend/protocol.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/tt.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -79,14 +79,14 @@ public:
 private:
     void cap() {
         Engine& e = *engine;
-        if (e.nodes < SessionNodeCap || e.stopCode != StopNone) return;
-        if (!e.pondering && e.limits.timeMode != InfiniteMode) {
-            e.stopCode = StopRequested;
+        if (e.searcher.nodes < SessionNodeCap || e.searcher.stopCode != StopNone) return;
+        if (!e.searcher.pondering && e.game.limits.timeMode != InfiniteMode) {
+            e.searcher.stopCode = StopRequested;
             return;
         }
-        while (e.stopCode == StopNone && (e.pondering || e.limits.timeMode == InfiniteMode) && !app->quit)
+        while (e.searcher.stopCode == StopNone && (e.searcher.pondering || e.game.limits.timeMode == InfiniteMode) && !app->quit)
             inner->onInputAvailable();
-        if (e.stopCode == StopNone && !e.pondering && e.limits.timeMode != InfiniteMode) e.stopCode = StopRequested;
+        if (e.searcher.stopCode == StopNone && !e.searcher.pondering && e.game.limits.timeMode != InfiniteMode) e.searcher.stopCode = StopRequested;
     }
 };
 
@@ -180,7 +180,7 @@ public:
         readPgnText(pgn, sizeof pgn - 1, 8, lines);
         Engine* engine = new Engine();
         initialise(*engine, 1);
-        buildBookFromLines(engine->position, lines, 1);
+        buildBookFromLines(engine->game.position, lines, 1);
         check(writeBookFile("quorlebook-11.bin"), "cannot write the session book");
         clearBook();
         releaseEngine(*engine);
@@ -216,16 +216,16 @@ public:
         char* buffer = app.inputBuffer;
         while (!app.quit) {
             if (!fgets(buffer, InputBufferSize, stdin)) {
-                e.inputClosed = 1;
+                e.searcher.inputClosed = 1;
                 app.protocol->endOfInput();
                 break;
             }
             char* newline = strchr(buffer, '\n');
             if (newline) *newline = '\0';
             if (buffer[0] == '\0') continue;
-            if (e.listener != &e.nullListener && e.listener != &capped) {
-                capped.wrap(e.listener);
-                e.listener = &capped;
+            if (e.searcher.listener != &e.searcher.nullListener && e.searcher.listener != &capped) {
+                capped.wrap(e.searcher.listener);
+                e.searcher.listener = &capped;
             }
             if (app.protocol->handleCommand(buffer) == 0) app.quit = true;
             // Before "uci" or "xboard" there is no position yet to check.
@@ -233,13 +233,10 @@ public:
         }
 
         // Shutdown.
-        app.ponderEnabled = 0;
-        e.ponderOption = 0;
-        e.pondering = 0;
-        e.ponderMove = NoMove;
-        if (e.searching) e.stopCode = StopAbort;
+        e.game.ponder = 0;
+        if (e.searcher.searching) e.searcher.stopCode = StopAbort;
         releaseEngine(e);
-        e.listener = &e.nullListener;
+        e.searcher.listener = &e.searcher.nullListener;
         delete app.protocol;
         delete[] app.inputBuffer;
         app.engine->~Engine();
@@ -248,8 +245,8 @@ public:
 
 private:
     void checkBetweenCommands(const Engine& e) {
-        check(e.searching == 0, "a search is still marked running between commands");
-        const Position& pos = e.position;
+        check(e.searcher.searching == 0, "a search is still marked running between commands");
+        const Position& pos = e.game.position;
         // A FEN may give a colour two kings, or leave the side not to move in
         // check; the engine then may capture a king, and nothing keeps that
         // colour's kingSquare on a remaining king. From then on the session
@@ -260,8 +257,8 @@ private:
             kingCount[c] = kings;
         }
         checkConsistent(pos, "between commands", oddKings);
-        check(e.gameMoveCount >= 0 && e.gameMoveCount <= GameRecordCapacity, "game record count");
-        check(e.bookPly >= 0 && e.bookPly <= e.gameMoveCount, "bookPly beyond the game record");
+        check(e.game.gameMoveCount >= 0 && e.game.gameMoveCount <= GameRecordCapacity, "game record count");
+        check(e.game.bookPly >= 0 && e.game.bookPly <= e.game.gameMoveCount, "bookPly beyond the game record");
         check(pos.historyCount >= 0 && pos.historyCount <= HistoryCapacity - MaxPly, "no room left for a search");
         check(pos.ply >= 0 && pos.ply <= HistoryCapacity - MaxPly, "no room left on the key stack");
     }
