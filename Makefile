@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 DATADIR ?= $(PREFIX)/share/quorle
 
-.PHONY: all deps build build64 buildpopcnt build32 buildasan run test bench install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
+.PHONY: all deps build build64 buildpopcnt build32 buildasan buildtsan run test bench install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
 
 # Coverage-guided fuzzing: clang with libFuzzer. `make fuzz FUZZ_SECONDS=600`
 # runs every surface that long, one after another on one core;
@@ -43,6 +43,8 @@ build/32/Makefile:
 	cmake -S . -B build/32 -DQUORLE_FLAVOUR=32
 build/asan/Makefile:
 	cmake -S . -B build/asan -DQUORLE_FLAVOUR=64 -DQUORLE_TESTS=ON -DQUORLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build/tsan/Makefile:
+	cmake -S . -B build/tsan -DQUORLE_FLAVOUR=64 -DQUORLE_TESTS=ON -DQUORLE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build64: build/64/Makefile
 	cmake --build build/64 -j $(JOBS)
@@ -52,6 +54,9 @@ build32: build/32/Makefile
 	cmake --build build/32 -j $(JOBS)
 buildasan: build/asan/Makefile
 	cmake --build build/asan -j $(JOBS)
+# ThreadSanitizer: only the program and the multi-threaded search test.
+buildtsan: build/tsan/Makefile
+	cmake --build build/tsan -j $(JOBS) --target $(word 1,$(PROGRAMS)) threads_test
 
 build: build64 buildpopcnt build32
 
@@ -63,13 +68,15 @@ run: deps build64
 
 # Unit and integration tests on the x86-64 program; the integration smoke
 # tests again on the popcnt and i386 programs; then everything once more
-# under AddressSanitizer + UBSan.
-test: deps referee build buildasan
+# under AddressSanitizer + UBSan; the multi-threaded search under
+# ThreadSanitizer.
+test: deps referee build buildasan buildtsan
 	cd build/64 && ctest --output-on-failure -j $(JOBS)
 	for p in quorle-18-linux-64-popcnt quorle-18-linux-32; do \
 	  QUORLE_BIN=$(CURDIR)/$(BIN)/$$p QUORLE_DATA_DIR=$(CURDIR)/tests/data ./build/64/smoke_test || exit 1; done
 	./tests/bench/signature.sh $(addprefix $(BIN)/,$(PROGRAMS))
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
+	cd build/tsan && ctest --output-on-failure -R '^threads_test$$'
 
 fuzzdeps:
 	@missing=""; for p in $(FUZZ_PACKAGES) cmake make; do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \

@@ -26,7 +26,7 @@ void abortOnStateFault(const Position& pos, const char* where);
 
 inline void checkIncrementalState(const Position& pos, const char* where) {
     if constexpr (CheckIncrementalState) {
-        static unsigned calls = 0;
+        static thread_local unsigned calls = 0;  // per search thread
         if (++calls % CheckStride == 0) abortOnStateFault(pos, where);
     }
 }

@@ -3,6 +3,7 @@
 // material, and returned from the side to move's view.
 #include "eval/evaluate.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/attacks.h"
@@ -176,10 +177,11 @@ inline void kingTerms(const Position& pos, const PieceAttacks& enemyAttacks, i32
 // A slot (2 MiB in all) is indexed by the key's low 18 bits and keeps the
 // key's bits 16-63 above the score as a 16-bit value, so a hit has matched the
 // whole key. 0 is an empty slot. The score depends on the position alone, so
-// the cache never needs clearing.
+// the cache never needs clearing. Shared by the search threads: each slot is
+// one word, read and written whole, and checks itself.
 constexpr u32 EvalCacheSlots = 1u << 18;
 constexpr u64 EvalCacheValueMask = 0xffff;
-u64 evalCache[EvalCacheSlots];
+std::atomic<u64> evalCache[EvalCacheSlots];
 
 // 9. Strength limitation works on White's view. 10. Side to move's view.
 inline int finalValue(const Position& pos, const Strength& strength, i32 score) {
@@ -190,10 +192,10 @@ inline int finalValue(const Position& pos, const Strength& strength, i32 score) 
 // Cached: read and fill the evaluation cache (never while tracing).
 template <bool Traced, bool Cached = !Traced>
 int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace) {
-    u64* cacheSlot = nullptr;
+    std::atomic<u64>* cacheSlot = nullptr;
     if constexpr (Cached) {
         cacheSlot = &evalCache[pos.hashKey & (EvalCacheSlots - 1)];
-        const u64 entry = *cacheSlot;
+        const u64 entry = cacheSlot->load(std::memory_order_relaxed);
         if (entry != 0 && ((entry ^ pos.hashKey) & ~EvalCacheValueMask) == 0)
             return finalValue(pos, strength, i32(int16_t(uint16_t(entry & EvalCacheValueMask))));
     }
@@ -285,7 +287,8 @@ int evaluateImpl(const Position& pos, const Strength& strength, EvalTrace* trace
 
     if constexpr (Cached) {
         if (score >= INT16_MIN && score <= INT16_MAX)
-            *cacheSlot = (pos.hashKey & ~EvalCacheValueMask) | u64(uint16_t(int16_t(score)));
+            cacheSlot->store((pos.hashKey & ~EvalCacheValueMask) | u64(uint16_t(int16_t(score))),
+                             std::memory_order_relaxed);
     }
 
     const int value = finalValue(pos, strength, score);

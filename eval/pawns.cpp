@@ -16,11 +16,12 @@ namespace {
 // The default allocator hands out zeroed memory (every slot empty); a
 // replacement's block is cleared by hand.
 void* zeroedPawnBlock(std::size_t bytes) { return std::calloc(1, bytes); }
-void* pawnBlock = nullptr;          // what the allocator returned
+// One table per thread: each search thread allocates and releases its own.
+thread_local void* pawnBlock = nullptr;  // what the allocator returned
 void* (*pawnAllocator)(std::size_t) = zeroedPawnBlock;
 void (*pawnRelease)(void*) = std::free;
-bool pawnBlocksReady = true;        // calloc's blocks are zeroed
-PawnEntry* pawnTable = nullptr;     // first slot, 64-byte aligned inside the block
+bool pawnBlocksReady = true;             // calloc's blocks are zeroed
+thread_local PawnEntry* pawnTable = nullptr;  // first slot, 64-byte aligned inside the block
 
 constexpr i32 DoubledPenalty = 10;
 constexpr i32 IsolatedPenalty = 20;

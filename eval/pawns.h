@@ -29,6 +29,7 @@ struct EvalPair {
     i32 eg;
 };
 
+// The table belongs to the calling thread: every search thread has its own.
 // Frees any previous table and allocates a zeroed one; on failure reports it
 // on standard error, returns false, and the evaluation runs without a cache.
 bool allocatePawnTable();

@@ -17,13 +17,11 @@ struct Application {
     char* inputBuffer = nullptr;  // InputBufferSize chars
     i32 reserved = 0;
     bool quit = false;
-    i32 ponderEnabled = 0;
     i32 popcountAvailable = 0;
     i32 movesLeft = 0;
     i32 movesPerControl = 0;
-    i32 newGamePending = 0;
-    Move expectedPonderMove = 0;
     i32 hashSizeMb = 32;
+    i32 threads = 1;  // search threads, main thread included (quorle.ini Threads=)
     i32 useBook = 0;
     i32 useStrength = 0;
     i32 strengthElo = 2600;

@@ -5,6 +5,7 @@
 
 #include "book/textsource.h"
 #include "frontend/application.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -106,6 +107,10 @@ void readSettings(Application& app, OpenSource open) {
         // before any protocol, by the tools and the xboard interpreter).
         if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
         if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+    }
+    if (readInt("Threads", app.threads)) {
+        if (app.threads < 1) app.threads = 1;
+        if (app.threads > MaxSearchThreads) app.threads = MaxSearchThreads;
     }
     readInt("Book", app.useBook);
     char bookFile[BookFileNameSize];

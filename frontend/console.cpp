@@ -5,7 +5,7 @@
 #include "frontend/application.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 
 void ConsoleProtocol::attach() { attachListener(listener); }
 
@@ -15,7 +15,7 @@ int ConsoleProtocol::handleCommand(const char* line) {
         Engine& e = *engine;
         Application& a = *app;
         // The Engine must not point at our listener once we are gone.
-        e.listener = &e.nullListener;
+        e.searcher.listener = &e.searcher.nullListener;
         delete this;  // nothing of this object is touched below
         ProtocolHandler* next = uci ? createUciProtocol(e, a) : createXboardProtocol(e, a);
         a.protocol = next;

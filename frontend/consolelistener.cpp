@@ -6,7 +6,7 @@
 #include "board/movetext.h"
 #include "frontend/console.h"
 #include "frontend/output.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "frontend/commandtext.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
-#include "search/engine.h"
-#include "search/search.h"
+#include "frontend/engine.h"
+#include "eval/evaluate.h"
 #include "tools/perft.h"
 
 void runPerftCommand(Engine& engine, const char* line) {
@@ -19,24 +19,25 @@ void runPerftCommand(Engine& engine, const char* line) {
     const int depth = int(clampNumber(readNumber(blank + 1), INT_MIN, INT_MAX));
     if (startsWith(line, "perftd")) {
         PerftState stats = {};
-        runPerftStats(engine.position, depth, stats);
+        runPerftStats(engine.game.position, depth, stats);
     }
-    else if (startsWith(line, "perft")) runPerft(engine.position, depth);
-    else runDivide(engine.position, depth);
+    else if (startsWith(line, "perft")) runPerft(engine.game.position, depth);
+    else runDivide(engine.game.position, depth);
 }
 
 void printEvaluation(Engine& engine) {
-    // Centipawns to pawns.
-    printLine("eval = %.2f", lazyEvaluate(engine, -MateScore, MateScore) * 0.01);
+    // Centipawns to pawns. (Over the full window the search's lazy gate
+    // always evaluates in full.)
+    printLine("eval = %.2f", evaluate(engine.game.position, engine.game.strength) * 0.01);
 }
 
 void printHashKey(const Engine& engine) {
-    printLine("%016llx", static_cast<unsigned long long>(engine.position.hashKey));
+    printLine("%016llx", static_cast<unsigned long long>(engine.game.position.hashKey));
 }
 
 void printFen(const Engine& engine) {
     char fen[FenBufferSize];
-    if (writeFen(engine.position, fen)) printLine("%s", fen);
+    if (writeFen(engine.game.position, fen)) printLine("%s", fen);
 }
 
 void printBoard(const Position& pos) {

@@ -15,12 +15,12 @@
 #include "frontend/console.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
         prepareTool(app, app.hashSizeMb);
-        engine.limits.timeMode = MoveTimeMode;
-        engine.limits.moveTime = 10000000;
+        engine.game.limits.timeMode = MoveTimeMode;
+        engine.game.limits.moveTime = 10000000;
         if (is("-evalsuite")) runEvalSuite(app, argv[2]);
         else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
         else runSeeSuite(app, argv[2]);
@@ -104,16 +104,16 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         const int depth = perftDepth(argv[2]);
         if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
         prepareTool(app, app.hashSizeMb);
-        if (withFen && !readFen(engine, argv[4])) {
+        if (withFen && !readFen(engine.game, argv[4])) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
         if (is("-perftd")) {
             PerftState stats = {};
-            runPerftStats(engine.position, depth, stats);
+            runPerftStats(engine.game.position, depth, stats);
         }
-        else if (is("-perft")) runPerft(engine.position, depth);
-        else runDivide(engine.position, depth);
+        else if (is("-perft")) runPerft(engine.game.position, depth);
+        else runDivide(engine.game.position, depth);
         releaseEngine(engine);
         return Outcome::Done;
     }
@@ -132,7 +132,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
         int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
-        return buildBook(engine.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
+        return buildBook(engine.game.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;
 }
@@ -143,7 +143,7 @@ void lineLoop(Application& app) {
     char* buffer = app.inputBuffer;
     while (!app.quit) {
         if (!fgets(buffer, InputBufferSize, stdin)) {
-            app.engine->inputClosed = 1;
+            app.engine->searcher.inputClosed = 1;
             app.protocol->endOfInput();
             break;
         }
@@ -156,13 +156,10 @@ void lineLoop(Application& app) {
 
 int shutdown(Application& app) {
     Engine& engine = *app.engine;
-    app.ponderEnabled = 0;
-    engine.ponderOption = 0;
-    engine.pondering = 0;
-    engine.ponderMove = NoMove;
-    if (engine.searching) engine.stopCode = StopAbort;
+    engine.game.ponder = 0;
+    if (engine.searcher.searching) engine.searcher.stopCode = StopAbort;
     releaseEngine(engine);
-    engine.listener = &engine.nullListener;
+    engine.searcher.listener = &engine.searcher.nullListener;
     delete app.protocol;
     app.protocol = nullptr;
     delete[] app.inputBuffer;

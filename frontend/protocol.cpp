@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "frontend/application.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 
 void ProtocolHandler::attachListener(ProtocolListener& listener) {
     listener.engine = engine;
     listener.owner = this;
     listener.app = app;
     listener.quitFlag = &app->quit;
-    engine->listener = &listener;
+    engine->searcher.listener = &listener;
 }
 
 void readPendingInput(ProtocolListener& listener) {
@@ -25,8 +25,7 @@ void readPendingInput(ProtocolListener& listener) {
         // as after quit.
         buffer[0] = '\0';
         app.quit = true;
-        app.ponderEnabled = 0;
-        listener.engine->inputClosed = 1;
+        listener.engine->searcher.inputClosed = 1;
         listener.owner->endOfInput();
         return;
     }

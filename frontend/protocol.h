@@ -9,6 +9,7 @@ class ProtocolHandler;
 // A protocol's search listener: reports to the handler that owns it.
 class ProtocolListener : public SearchListener {
 public:
+    Engine* engine = nullptr;
     ProtocolHandler* owner = nullptr;
     Application* app = nullptr;
 };

@@ -12,13 +12,13 @@
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
 #include "frontend/uciprotocol.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 #include "tools/bench.h"
 
 namespace {
@@ -45,6 +45,8 @@ void UciProtocol::answer(const char* line) {
     printLine("%s", line);
 }
 
+bool UciProtocol::ponderSearchRunning() const { return state == UciState::Pondering && engine->game.ponder; }
+
 void UciProtocol::releaseHeld() {
     const bool held = state == UciState::AnswerHeld;
     state = UciState::Idle;
@@ -57,8 +59,7 @@ int UciProtocol::handleCommand(const char* text) {
     char line[InputBufferSize];
     snprintf(line, sizeof line, "%s", text);
     Engine& e = *engine;
-    Application& a = *app;
-    const bool running = e.searching != 0;
+    const bool running = e.searcher.searching != 0;
 
     if (startsWith(line, "go ")) {
         if (!running) go(line + 3);
@@ -69,20 +70,15 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "ponderhit") == 0) {
         if (running) {
             if (state == UciState::Pondering)
-                state = e.limits.timeMode == InfiniteMode ? UciState::Analysing : UciState::Thinking;
-            e.pondering = 0;
-            // Check the time budget at once, counted from the start of the ponder search.
-            e.pollCounter = e.pollInterval;
-            if (e.stopCode == StopNone) pollSearch(e);
+                state = e.game.limits.timeMode == InfiniteMode ? UciState::Analysing : UciState::Thinking;
+            ponderHit(e.searcher);
         } else {
             releaseHeld();
         }
     } else if (strcmp(line, "quit") == 0) {
-        a.ponderEnabled = 0;
-        a.expectedPonderMove = NoMove;
         if (running) {
             state = UciState::Thinking;
-            e.stopCode = StopAbort;
+            e.searcher.stopCode = StopAbort;
         } else {
             releaseHeld();
         }
@@ -90,19 +86,17 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "uci") == 0) {
         if (!running) identify();
     } else if (strcmp(line, "ucinewgame") == 0) {
-        a.expectedPonderMove = NoMove;
         if (running) {
-            state = UciState::Thinking;
-            e.stopCode = StopAbort;
-            a.newGamePending = 1;
+            state = UciState::NewGamePending;
+            e.searcher.stopCode = StopAbort;
         } else {
             releaseHeld();
             newGameNow();
         }
     } else if (strcmp(line, "stop") == 0) {
         if (running) {
+            e.searcher.stopCode = ponderSearchRunning() ? StopWhilePondering : StopRequested;
             state = UciState::Thinking;
-            e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
         } else {
             releaseHeld();
         }
@@ -116,7 +110,7 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (startsWith(line, "setoption ")) {
         setOption(line + 10);
     } else if (startsWith(line, "printBoard")) {
-        if (!running) printBoard(e.position);
+        if (!running) printBoard(e.game.position);
     } else if (startsWith(line, "eval")) {
         if (!running) printEvaluation(e);
     } else if (startsWith(line, "printHashKey")) {
@@ -129,14 +123,12 @@ int UciProtocol::handleCommand(const char* text) {
 
 void UciProtocol::endOfInput() {
     Engine& e = *engine;
-    app->ponderEnabled = 0;
-    app->expectedPonderMove = NoMove;
     // go infinite and go ponder wait for a stop that can no longer come: stop
     // them now, with their answer. Other searches keep their own limits.
-    if (e.searching && (e.pondering || e.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
-                        state == UciState::Analysing))
+    if (e.searcher.searching && (e.game.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
+                               state == UciState::Analysing))
         handleCommand("stop");
-    else if (!e.searching)
+    else if (!e.searcher.searching)
         releaseHeld();
 }
 
@@ -144,6 +136,7 @@ void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
     printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
+    printLine("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
     printLine("option name Ponder type check default false");
     printLine("option name OwnBook type check default false");
     printLine("option name Book File type string default quorlebook-11.bin");
@@ -162,9 +155,9 @@ void UciProtocol::identify() {
 
 void UciProtocol::newGameNow() { newGame(*engine); }
 
-GoRequest readGoLimits(Engine& e, const char* args) {
+GoRequest readGoLimits(SearchLimits& limits, const char* args) {
     GoRequest request;
-    e.limits.movesToGo = 0;
+    limits.movesToGo = 0;
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
@@ -174,7 +167,7 @@ GoRequest readGoLimits(Engine& e, const char* args) {
             continue;
         }
         if (strcmp(word, "infinite") == 0) {
-            e.limits.timeMode = InfiniteMode;
+            limits.timeMode = InfiniteMode;
             continue;
         }
         const bool keyword = strcmp(word, "wtime") == 0 || strcmp(word, "btime") == 0 || strcmp(word, "winc") == 0 ||
@@ -188,41 +181,41 @@ GoRequest readGoLimits(Engine& e, const char* args) {
             int colour = word[0] == 'w' ? White : Black;
             if (strcmp(word + 1, "time") == 0) {
                 // A GUI may send a negative remaining time when the clock has run out.
-                e.limits.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
-                e.limits.timeMode = ClockMode;
+                limits.clockTime[colour] = float(clampNumber(n, 0, i64(MaxMicros)));
+                limits.timeMode = ClockMode;
             } else {
-                e.limits.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
+                limits.increment[colour] = i32(clampNumber(n, 0, 0x7FFFFFFF));
             }
         } else if (strcmp(word, "movetime") == 0) {
-            e.limits.timeMode = MoveTimeMode;
-            e.limits.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
+            limits.timeMode = MoveTimeMode;
+            limits.moveTime = u32(clampNumber(n, 0, i64(MaxMicros / 1000)) * 1000);
         } else if (strcmp(word, "movestogo") == 0) {
-            e.limits.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
-            e.limits.timeMode = ClockMode;
+            limits.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
+            limits.timeMode = ClockMode;
         } else if (strcmp(word, "depth") == 0) {
-            e.limits.timeMode = DepthMode;
+            limits.timeMode = DepthMode;
             // Depth 0 would end the search without any move to answer with.
-            e.limits.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
+            limits.depthLimit = i32(clampNumber(n, 1, MaxSearchDepth));
         } else {
-            e.limits.timeMode = NodeMode;
-            e.limits.nodeLimit = n < 1 ? 1 : u64(n);
+            limits.timeMode = NodeMode;
+            limits.nodeLimit = n < 1 ? 1 : u64(n);
         }
     }
-    request.infinite = e.limits.timeMode == InfiniteMode;
+    request.infinite = limits.timeMode == InfiniteMode;
     return request;
 }
 
 void UciProtocol::go(const char* args) {
     Engine& e = *engine;
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
-    const GoRequest request = readGoLimits(e, args);
+    const GoRequest request = readGoLimits(e.game.limits, args);
 
     state = request.ponder ? UciState::Pondering : request.infinite ? UciState::Analysing : UciState::Thinking;
-    e.pondering = request.ponder && e.ponderOption ? 1 : 0;
+    e.searcher.pondering = request.ponder && e.game.ponder ? 1 : 0;
     // The answer must never be a move of an earlier search.
-    e.bestMove = NoMove;
-    e.ponderMove = NoMove;
-    e.stopCode = StopNone;
+    e.searcher.bestMove = NoMove;
+    e.searcher.ponderMove = NoMove;
+    e.searcher.stopCode = StopNone;
     answerSearch(rootSearch(e));
 }
 
@@ -250,8 +243,8 @@ void UciProtocol::position(const char* args) {
         while (isBlankChar(*rest)) ++rest;
         const bool withMoves = startsWith(rest, "moves") && (rest[5] == '\0' || isBlankChar(rest[5]));
         if (*rest != '\0' && !withMoves) return;  // neither end nor "moves": not a position command
-        setStartPosition(e);
-        if (withMoves) playMoveList(e, rest + 5);
+        setStartPosition(e.game);
+        if (withMoves) playMoveList(e.game, rest + 5);
     } else if (startsWith(args, "fen ")) {
         const char* fenText = args + 4;
         const char* moves = findMovesWord(fenText);
@@ -260,15 +253,15 @@ void UciProtocol::position(const char* args) {
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
-        if (!readFen(e, fen)) return;
-        if (moves) playMoveList(e, moves + 5);
+        if (!readFen(e.game, fen)) return;
+        if (moves) playMoveList(e.game, moves + 5);
     }
 }
 
 void UciProtocol::setOption(const char* args) {
     Engine& e = *engine;
     Application& a = *app;
-    const bool running = e.searching != 0;
+    const bool running = e.searcher.searching != 0;
     if (!startsWith(args, "name ")) return;
     const char* name = args + 5;
 
@@ -284,32 +277,32 @@ void UciProtocol::setOption(const char* args) {
         if ((v = valueOf(name + 5)) && !running) {
             // Within the advertised range: 20000 would ask the system for 32 GB.
             i32 mb = i32(clampNumber(readNumber(v), MinHashMegabytes, MaxHashMegabytes));
-            e.hashSizeMb = mb;
+            e.game.hashSizeMb = mb;
             allocateTable(u32(mb));
         }
+    } else if (startsWith(name, "Threads ")) {
+        if ((v = valueOf(name + 8))) setSearchThreads(e, int(clampNumber(readNumber(v), 1, MaxSearchThreads)));
     } else if (startsWith(name, "Ponder ")) {
         if ((v = valueOf(name + 7))) {
             if (startsWith(v, "true")) {
-                e.ponderOption = 1;
-                a.ponderEnabled = 1;
+                e.game.ponder = 1;
             } else {
-                e.ponderOption = 0;
-                e.pondering = 0;
-                e.ponderMove = NoMove;
-                a.ponderEnabled = 0;
+                e.game.ponder = 0;
+                // A ponder search running now watches the clock from here on.
+                e.searcher.pondering = 0;
             }
         }
     } else if (startsWith(name, "OwnBook ")) {
         if ((v = valueOf(name + 8)) && !running) {
             if (startsWith(v, "true")) {
                 a.useBook = 1;
-                if (!loadBook(e, a.bookFile)) {
+                if (!loadBook(e.game, a.bookFile)) {
                     printLine("info string book file not found");
                     a.useBook = 0;
                 }
             } else {
                 a.useBook = 0;
-                e.bookUsable = 0;
+                e.game.bookUsable = 0;
                 clearBook();
             }
         }
@@ -317,7 +310,7 @@ void UciProtocol::setOption(const char* args) {
         if ((v = valueOf(name + 10)) && !running) {
             if (strlen(v) >= sizeof a.bookFile) return;  // longer than any usable file name: refused
             snprintf(a.bookFile, sizeof a.bookFile, "%s", v);
-            if (a.useBook == 1 && !loadBook(e, a.bookFile)) {
+            if (a.useBook == 1 && !loadBook(e.game, a.bookFile)) {
                 printLine("info string book file not found");
                 a.useBook = 0;
             }
@@ -325,21 +318,21 @@ void UciProtocol::setOption(const char* args) {
     } else if (startsWith(name, "Clear ")) {
         if (startsWith(name + 6, "Hash") && !running) clearTable();
     } else if (startsWith(name, "MultiPV ")) {
-        if ((v = valueOf(name + 8)) && !running) e.limits.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
+        if ((v = valueOf(name + 8)) && !running) e.game.limits.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
     } else if (startsWith(name, "UCI_Elo ")) {
         if ((v = valueOf(name + 8))) {
             // Read as an unsigned number: a negative value lies far above the range.
             i64 elo = readNumber(v);
             requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
-            e.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
+            e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
         }
     } else if (startsWith(name, "UCI_LimitStrength ")) {
         if ((v = valueOf(name + 18))) {
             limitStrength = startsWith(v, "true");
-            e.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
+            e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
         }
     } else if (startsWith(name, "UCI_Chess960 ")) {
-        if ((v = valueOf(name + 13)) && !running) e.chess960 = startsWith(v, "true") ? 1 : 0;
+        if ((v = valueOf(name + 13)) && !running) e.game.chess960 = startsWith(v, "true") ? 1 : 0;
     }
 }
 
@@ -349,7 +342,6 @@ void UciProtocol::answerSearch(const SearchResult& result) {
     const int stopCode = result.stopCode;
     if (result.noLegalMove) {
         // Mate or stalemate: there is no move to answer with.
-        e.pondering = 0;
         answer("bestmove 0000");
         return;
     }
@@ -359,18 +351,17 @@ void UciProtocol::answerSearch(const SearchResult& result) {
     bestMoveText(e, best, bestText);
     snprintf(line, sizeof line, "bestmove %s", bestText);
 
-    if (stopCode == StopAbort && a.newGamePending) {
+    if (stopCode == StopAbort && state == UciState::NewGamePending) {
         // ucinewgame arrived during the search: the GUI still gets its one
         // answer to the go, then the new game is set up.
         answer(line);
-        a.newGamePending = 0;
         newGame(e);
         a.movesLeft = a.movesPerControl = 40;
-        e.limits.movesToGo = 40;
+        e.game.limits.movesToGo = 40;
         return;
     }
     // The limits are still those of the go this answers.
-    if (stopCode == StopAbort && e.limits.timeMode == InfiniteMode) {
+    if (stopCode == StopAbort && e.game.limits.timeMode == InfiniteMode) {
         answer(line);
         return;
     }
@@ -378,14 +369,10 @@ void UciProtocol::answerSearch(const SearchResult& result) {
         answer(line);
         return;
     }
-    if (a.ponderEnabled) {
-        a.expectedPonderMove = ponder;
-        if (ponder != NoMove) {
-            bestMoveText(e, ponder, ponderText);
-            snprintf(line, sizeof line, "bestmove %s ponder %s", bestText, ponderText);
-        }
-    } else {
-        a.expectedPonderMove = NoMove;
+    // Once the GUI has quit (or its input has ended) nobody would ponder.
+    if (e.game.ponder && !a.quit && ponder != NoMove) {
+        bestMoveText(e, ponder, ponderText);
+        snprintf(line, sizeof line, "bestmove %s ponder %s", bestText, ponderText);
     }
     answer(line);
 }

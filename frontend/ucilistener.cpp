@@ -6,8 +6,8 @@
 #include "frontend/application.h"
 #include "frontend/output.h"
 #include "frontend/uciprotocol.h"
-#include "search/engine.h"
-#include "search/gamerecord.h"
+#include "frontend/engine.h"
+#include "frontend/game.h"
 #include "search/reset.h"
 
 namespace {
@@ -48,7 +48,7 @@ void printInfo(const Engine& engine, const char* prefix, int depth, const PvLine
     int millis, nps;
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
-    pvToText(pv, castleTextOf(engine), text);
+    pvToText(pv, castleTextOf(engine.game), text);
     printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d pv %s", prefix, depth, selDepth,
               kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, text);
 }
@@ -57,7 +57,7 @@ void printInfo(const Engine& engine, const char* prefix, int depth, const PvLine
 
 void bestMoveText(const Engine& engine, Move m, char* out) {
     if (m == NoMove) snprintf(out, 6, "0000");
-    else moveToCoordinate(m, castleTextOf(engine), out);
+    else moveToCoordinate(m, castleTextOf(engine.game), out);
 }
 
 void UciListener::onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) {
@@ -77,7 +77,7 @@ void UciListener::onDepth(int depth) { printLine("info depth %d", depth); }
 
 void UciListener::onCurrentMove(Move move, int number) {
     char text[8];
-    moveToCoordinate(move, castleTextOf(*engine), text);
+    moveToCoordinate(move, castleTextOf(engine->game), text);
     printLine("info currmove %s currmovenumber %d", text, number);
 }
 

@@ -4,6 +4,7 @@
 
 struct PvLine;
 
+struct SearchLimits;
 struct SearchResult;
 
 // Reports the search's lines as "info" lines; reads the input when the
@@ -26,7 +27,9 @@ public:
 //   Analysing  go infinite not yet released by stop (ponderhit after go
 //              ponder infinite leads here)
 //   AnswerHeld the search is over; its answer waits for stop or ponderhit
-enum class UciState { Idle, Thinking, Pondering, Analysing, AnswerHeld };
+//   NewGamePending ucinewgame came during a search: it is being aborted,
+//              its answer is printed and then the new game set up
+enum class UciState { Idle, Thinking, Pondering, Analysing, AnswerHeld, NewGamePending };
 
 class UciProtocol : public ProtocolHandler {
 public:
@@ -56,6 +59,9 @@ public:
     void answerSearch(const SearchResult& result);
 
 private:
+    // The running search is a ponder search (go ponder with the Ponder
+    // option on) that has had no ponderhit.
+    bool ponderSearchRunning() const;
     void go(const char* args);
     void position(const char* args);
     void setOption(const char* args);
@@ -74,4 +80,4 @@ struct GoRequest {
 
 // The limits of a go command (the text after "go "). Limits the command does
 // not name keep their values, except movesToGo, which becomes 0.
-GoRequest readGoLimits(Engine& engine, const char* args);
+GoRequest readGoLimits(SearchLimits& limits, const char* args);

@@ -3,10 +3,10 @@
 // Searches run on this thread inside the call that started them. Lines that
 // arrive meanwhile come back into handleCommand through the listener's input
 // poll, so every command here knows whether a search is on the stack. Three
-// rules keep the Engine consistent:
-//  - the board is never changed under a running search: a command that would
-//    change it aborts the search silently and waits in `deferred` until the
-//    search has unwound;
+// rules keep the game consistent:
+//  - the game's board is never changed under a running search (whose move is
+//    played there when it ends): a command that would change it aborts the
+//    search silently and waits in `deferred` until the search has unwound;
 //  - the hint move of a ponder search stands on the board while it runs and
 //    is taken back whenever that search ends without becoming the real one;
 //  - a search never starts another one from inside itself: follow-up searches
@@ -27,12 +27,12 @@
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -61,7 +61,9 @@ ProtocolHandler* createXboardProtocol(Engine& engine, Application& app) { return
 
 void XboardProtocol::attach() { attachListener(listener); }
 
-bool XboardProtocol::searchRunning() const { return state != XboardState::Idle && engine->searching != 0; }
+bool XboardProtocol::ponderWanted() const { return engine->game.ponder && !app->quit; }
+
+bool XboardProtocol::searchRunning() const { return state != XboardState::Idle && engine->searcher.searching != 0; }
 
 int XboardProtocol::handleCommand(const char* line) {
     // `line` is usually the Application's input buffer, which the input poll
@@ -81,11 +83,8 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (is(line, "go")) {
         handleGo();
     } else if (is(line, "quit")) {
-        e.ponderOption = 0;
-        e.ponderMove = NoMove;
-        e.pondering = 0;
-        app->ponderEnabled = 0;
-        if (e.searching) e.stopCode = StopAbort;
+        e.game.ponder = 0;
+        if (e.searcher.searching) e.searcher.stopCode = StopAbort;
         return 0;
     } else if (is(line, "xboard")) {
         if (!searchRunning()) startUp();
@@ -102,30 +101,29 @@ int XboardProtocol::handleCommand(const char* line) {
         if (searchRunning() && !analysisSearch()) {
             // No move may follow force: abort silently (a ponder search's hint
             // move is taken back at its end).
-            e.stopCode = StopAbort;
+            e.searcher.stopCode = StopAbort;
             silentEnd = true;
         }
         forgetPonderExpectation();
     } else if (is(line, "random")) {
     } else if (is(line, "result") || is(line, "exit")) {
-        if (searchRunning()) e.stopCode = StopAbort;
+        if (searchRunning()) e.searcher.stopCode = StopAbort;
         leaveAnalysis();
     } else if (is(line, "analyze")) {
         handleAnalyze();
     } else if (is(line, "setboard")) {
     } else if (is(line, "?")) {
-        if (searchRunning() && !analysisSearch()) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+        if (searchRunning() && !analysisSearch()) e.searcher.stopCode = ponderSearch() ? StopWhilePondering : StopRequested;
     } else if (is(line, "#")) {
     } else if (is(line, "new")) {
         handleNew();
     } else if (is(line, "computer")) {
     } else if (is(line, "easy")) {
-        if (searchRunning() && !analysisSearch()) e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
-        app->ponderEnabled = 0;
-        app->expectedPonderMove = NoMove;
+        if (searchRunning() && !analysisSearch()) e.searcher.stopCode = ponderSearch() ? StopWhilePondering : StopRequested;
+        e.game.ponder = 0;
+        hintMove = NoMove;
     } else if (is(line, "hard")) {
-        e.ponderOption = 1;
-        app->ponderEnabled = 1;
+        e.game.ponder = 1;
     } else if (is(line, "post")) {
         postThinking = 1;
     } else if (is(line, "nopost")) {
@@ -133,14 +131,16 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
         protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
+    } else if (startsWith(line, "cores ")) {
+        setSearchThreads(e, int(clampNumber(numberAfterBlank(line), 1, MaxSearchThreads)));
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
-        e.limits.timeMode = MoveTimeMode;
-        e.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
+        e.game.limits.timeMode = MoveTimeMode;
+        e.game.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
     } else if (startsWith(line, "sd ")) {
-        e.limits.timeMode = DepthMode;
-        e.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
+        e.game.limits.timeMode = DepthMode;
+        e.game.limits.depthLimit = i32(clampNumber(numberAfterBlank(line), 1, MaxSearchDepth));
     } else if (startsWith(line, "level ")) {
         handleLevel(line + 6);
     } else if (startsWith(line, "variant ")) {
@@ -157,12 +157,12 @@ int XboardProtocol::handleCommand(const char* line) {
         if (searchRunning()) {
             deferAndAbort(line);
         } else {
-            readFen(e, strchr(line, ' ') + 1);
+            readFen(e.game, strchr(line, ' ') + 1);
             forgetPonderExpectation();
             if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
         }
     } else if (startsWith(line, "printBoard")) {
-        printBoard(e.position);
+        printBoard(e.game.position);
     } else if (startsWith(line, "eval")) {
         if (!searchRunning()) printEvaluation(e);
     } else if (startsWith(line, "printHashKey")) {
@@ -170,7 +170,7 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "printFEN")) {
         printFen(e);
     } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
-        // The diagnostics walk the Engine's board: never under a search.
+        // The diagnostics walk the game's board: never under a search.
         if (!searchRunning()) runPerftCommand(e, line);
     }
     // Anything else (result lines with a score, hint, draw, name,
@@ -180,12 +180,11 @@ int XboardProtocol::handleCommand(const char* line) {
 
 void XboardProtocol::endOfInput() {
     Engine& e = *engine;
-    app->ponderEnabled = 0;
     // A search for the engine's own move finishes under its limits and plays
     // its move; pondering and analysis would only end on a command, and give
     // no move: they end at once, as after quit.
-    if (searchRunning() && (state != XboardState::Thinking || e.pondering)) {
-        e.stopCode = StopAbort;
+    if (searchRunning() && state != XboardState::Thinking) {
+        e.searcher.stopCode = StopAbort;
         silentEnd = true;
     }
 }
@@ -194,17 +193,18 @@ void XboardProtocol::startUp() {
     Engine& e = *engine;
     initialise(e, app->hashSizeMb);
     newGame(e);
+    setSearchThreads(e, app->threads);
     setChess960(false);
     resetGameState();
-    if (app->useBook == 1 && !loadBook(e, app->bookFile)) app->useBook = 0;
+    if (app->useBook == 1 && !loadBook(e.game, app->bookFile)) app->useBook = 0;
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
     // strongest level.
-    if (app->useStrength) e.strength = strengthAt(app->strengthElo);
+    if (app->useStrength) e.game.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
     printLine(
         "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
-        "variants=\"normal,fischerandom\" done=1 colors=0",
+        "variants=\"normal,fischerandom\" smp=1 done=1 colors=0",
         VersionText, architecture);
 }
 
@@ -214,11 +214,11 @@ void XboardProtocol::resetGameState() {
     app->movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
-    e.limits.movesToGo = 40;
+    e.game.limits.movesToGo = 40;
     engineClockSet = false;
     opponentClockSet = false;
     state = XboardState::Idle;
-    timeModeBeforeAnalysis = e.limits.timeMode;
+    timeModeBeforeAnalysis = e.game.limits.timeMode;
     deferredCount = 0;
     forgetPonderExpectation();
 }
@@ -227,24 +227,24 @@ void XboardProtocol::setChess960(bool on) {
     // xboard's Chess960 convention: castling is O-O / O-O-O both ways; a king
     // text naming its own castling rook is read as castling too, and a king
     // step is never rewritten into castling.
-    engine->chess960 = on ? 1 : 0;
-    engine->castleAsText = on ? 1 : 0;
+    engine->game.chess960 = on ? 1 : 0;
+    engine->game.castleAsText = on ? 1 : 0;
 }
 
 void XboardProtocol::forgetPonderExpectation() {
-    app->expectedPonderMove = NoMove;
+    hintMove = NoMove;
 }
 
 void XboardProtocol::applyClocks() {
     Engine& e = *engine;
-    int side = e.position.sideToMove;
-    if (engineClockSet) e.limits.clockTime[side] = engineClockMs;
-    if (opponentClockSet) e.limits.clockTime[side ^ 1] = opponentClockMs;
+    int side = e.game.position.sideToMove;
+    if (engineClockSet) e.game.limits.clockTime[side] = engineClockMs;
+    if (opponentClockSet) e.game.limits.clockTime[side ^ 1] = opponentClockMs;
 }
 
 void XboardProtocol::deferAndAbort(const char* line) {
     if (deferredCount < DeferredCapacity) snprintf(deferred[deferredCount++], InputBufferSize, "%s", line);
-    engine->stopCode = StopAbort;
+    engine->searcher.stopCode = StopAbort;
     silentEnd = true;
 }
 
@@ -260,19 +260,16 @@ void XboardProtocol::runSearchLoop() {
     while (!app->quit) {
         if (searchQueued) {
             searchQueued = false;
-            if (state == XboardState::Analysing) {
-                e.limits.timeMode = InfiniteMode;
-                e.pondering = 0;
-            } else {
-                applyClocks();
-            }
+            if (state == XboardState::Analysing) e.game.limits.timeMode = InfiniteMode;
+            else applyClocks();
+            e.searcher.pondering = state == XboardState::Pondering ? 1 : 0;
             silentEnd = false;
             const SearchResult result = rootSearch(e);
             if (!result.noLegalMove) searchEnded(result);
             if (result.noLegalMove && ponderSearch()) takeBackHintMove();
             if (!searchQueued) {
                 // Nothing follows: the state falls back to the mode it stands for.
-                if (state == XboardState::LeavingAnalysis) e.limits.timeMode = timeModeBeforeAnalysis;
+                if (state == XboardState::LeavingAnalysis) e.game.limits.timeMode = timeModeBeforeAnalysis;
                 if (state != XboardState::Analysing) state = XboardState::Idle;
             }
         }
@@ -294,9 +291,8 @@ void XboardProtocol::runSearchLoop() {
 void XboardProtocol::takeBackHintMove() {
     Engine& e = *engine;
     if (!ponderSearch()) return;
-    if (e.gameMoveCount > 0) takeBackGameMove(e);
+    if (e.game.gameMoveCount > 0) takeBackGameMove(e.game);
     state = XboardState::Idle;
-    e.pondering = 0;
 }
 
 void XboardProtocol::handleGo() {
@@ -316,11 +312,10 @@ void XboardProtocol::handleGo() {
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
             app->movesLeft = left;
-            e.limits.movesToGo = left;
+            e.game.limits.movesToGo = left;
         }
     }
     forceMode = 0;
-    e.pondering = 0;
     startSearch(XboardState::Thinking);
 }
 
@@ -328,7 +323,7 @@ void XboardProtocol::handleMove(const char* line) {
     Engine& e = *engine;
     if (strlen(line) > MaxMoveTextLength) return;
     // Only a ponder search waits for the opponent's move.
-    const bool ponderExpected = app->ponderEnabled && ponderSearch() && app->expectedPonderMove != NoMove;
+    const bool ponderExpected = ponderWanted() && ponderSearch() && hintMove != NoMove;
 
     if (searchRunning() && !ponderExpected) {
         // A move while the engine thinks on its own move or analyses: stop
@@ -341,34 +336,31 @@ void XboardProtocol::handleMove(const char* line) {
     if (ponderExpected && !forceMode) {
         // The ponder search is running (it alone expects a move).
         char expected[8];
-        moveToCoordinate(app->expectedPonderMove, castleTextOf(e), expected);
+        moveToCoordinate(hintMove, castleTextOf(e.game), expected);
         // Squares only, as the promotion letter is not compared; "O-O" and
         // "O-O-O" differ within the first four characters (the terminator
         // included).
         if (strncmp(line, expected, 4) == 0) {
             // The ponder search goes on as the real search; its hint move is
             // now the game move.
-            e.pondering = 0;
             state = XboardState::Thinking;
-            e.limits.movesToGo = app->movesLeft;
-            e.pollCounter = e.pollInterval;
-            if (e.stopCode == StopNone) pollSearch(e);
+            e.game.limits.movesToGo = app->movesLeft;
+            ponderHit(e.searcher);
         } else {
             snprintf(pendingMove, sizeof pendingMove, "%s", line);
             state = XboardState::PonderMissed;
-            e.stopCode = e.pondering ? StopWhilePondering : StopRequested;
+            e.searcher.stopCode = StopWhilePondering;
         }
         return;
     }
 
-    if (!playMoveText(e, line)) return;
+    if (!playMoveText(e.game, line)) return;
     if (state == XboardState::Analysing) {
         startSearch(XboardState::Analysing);
         return;
     }
-    if (countLegalMoves(e.position) == 0 || forceMode) return;
-    e.pondering = 0;
-    e.limits.movesToGo = app->movesLeft;
+    if (countLegalMoves(e.game.position) == 0 || forceMode) return;
+    e.game.limits.movesToGo = app->movesLeft;
     startSearch(XboardState::Thinking);
 }
 
@@ -397,18 +389,18 @@ void XboardProtocol::handleLevel(const char* args) {
 
     app->movesLeft = moves;
     app->movesPerControl = moves;
-    e.limits.movesToGo = moves;
-    e.limits.clockTime[e.position.sideToMove] = baseMs;
+    e.game.limits.movesToGo = moves;
+    e.game.limits.clockTime[e.game.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
     engineClockMs = opponentClockMs = baseMs;
     engineClockSet = opponentClockSet = true;
-    e.limits.timeMode = ClockMode;
-    e.limits.increment[Black] = e.limits.increment[White] = i32(increment * 1000);
+    e.game.limits.timeMode = ClockMode;
+    e.game.limits.increment[Black] = e.game.limits.increment[White] = i32(increment * 1000);
 }
 
 void XboardProtocol::handleUndo(int count) {
     Engine& e = *engine;
-    for (int i = 0; i < count && e.gameMoveCount > 0; ++i) takeBackGameMove(e);
+    for (int i = 0; i < count && e.game.gameMoveCount > 0; ++i) takeBackGameMove(e.game);
     forgetPonderExpectation();
     if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
 }
@@ -417,17 +409,13 @@ void XboardProtocol::handleNew() {
     Engine& e = *engine;
     // A GUI names the variant after "new"; without it the game is standard chess.
     setChess960(false);
-    app->ponderEnabled = 0;
-    e.ponderOption = 0;
-    e.pondering = 0;
-    e.ponderMove = NoMove;
-    app->expectedPonderMove = NoMove;
+    e.game.ponder = 0;
+    hintMove = NoMove;
     if (searchRunning()) {
-        e.stopCode = StopAbort;
-        app->newGamePending = 1;
+        e.searcher.stopCode = StopAbort;
+        state = XboardState::NewGamePending;
         deferredCount = 0;
         silentEnd = false;
-        if (state == XboardState::Analysing) state = XboardState::LeavingAnalysis;
     } else {
         newGame(e);
         resetGameState();
@@ -441,10 +429,9 @@ void XboardProtocol::handleAnalyze() {
         if (!analysisSearch()) deferAndAbort("analyze");
         return;
     }
-    if (state != XboardState::Analysing) timeModeBeforeAnalysis = e.limits.timeMode;
+    if (state != XboardState::Analysing) timeModeBeforeAnalysis = e.game.limits.timeMode;
     forgetPonderExpectation();
-    e.limits.timeMode = InfiniteMode;
-    e.pondering = 0;
+    e.game.limits.timeMode = InfiniteMode;
     startSearch(XboardState::Analysing);
 }
 
@@ -455,7 +442,7 @@ void XboardProtocol::leaveAnalysis() {
         state = XboardState::LeavingAnalysis;
     } else {
         state = XboardState::Idle;
-        engine->limits.timeMode = timeModeBeforeAnalysis;
+        engine->game.limits.timeMode = timeModeBeforeAnalysis;
     }
 }
 
@@ -472,8 +459,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     }
 
     if (stopCode == StopAbort) {
-        if (a.newGamePending) {
-            a.newGamePending = 0;
+        if (xb.state == XboardState::NewGamePending) {
             newGame(e);
             xb.resetGameState();
             return;
@@ -492,21 +478,20 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         const bool missed = xb.state == XboardState::PonderMissed;
         xb.state = XboardState::Idle;
         // The opponent played another move than the expected one: answer it.
-        if (a.ponderEnabled && missed && playMoveText(e, xb.pendingMove)) {
-            e.pondering = 0;
-            e.limits.movesToGo = a.movesLeft;
+        if (xb.ponderWanted() && missed && playMoveText(e.game, xb.pendingMove)) {
+            e.game.limits.movesToGo = a.movesLeft;
             xb.startSearch(XboardState::Thinking);
         }
         return;
     }
 
-    if (e.suiteMode) return;
+    if (e.searcher.suiteMode) return;
     // A search that played nothing has nothing to announce.
     if (!result.played) return;
 
     char text[8];
-    moveToCoordinate(result.best, castleTextOf(e), text);
-    a.expectedPonderMove = a.ponderEnabled ? result.ponder : NoMove;
+    moveToCoordinate(result.best, castleTextOf(e.game), text);
+    xb.hintMove = xb.ponderWanted() ? result.ponder : NoMove;
     // Every move played counts toward the time control: book moves and
     // searches that ended on their own included.
     if (a.movesPerControl != 0) {
@@ -514,15 +499,13 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     }
     printLine("move %s", text);
 
-    if (!a.ponderEnabled) return;
-    if (a.expectedPonderMove == NoMove) return;
+    if (!xb.ponderWanted()) return;
+    if (xb.hintMove == NoMove) return;
     char hint[8];
-    moveToCoordinate(a.expectedPonderMove, castleTextOf(e), hint);
+    moveToCoordinate(xb.hintMove, castleTextOf(e.game), hint);
     printLine("Hint: %s", hint);
-    if (!e.ponderOption) return;
-    if (playMoveText(e, hint)) {
-        e.pondering = 1;
-        e.limits.movesToGo = a.movesLeft;
+    if (playMoveText(e.game, hint)) {
+        e.game.limits.movesToGo = a.movesLeft;
         xb.startSearch(XboardState::Pondering);
     }
 }

@@ -34,7 +34,9 @@ private:
 //   Analysing        analysis mode: a search follows the GUI's moves until exit
 //   LeavingAnalysis  analysis mode has ended while its search still unwinds;
 //                    the limits from before it are restored at its end
-enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, LeavingAnalysis };
+//   NewGamePending   "new" came during a search: it is being aborted, and
+//                    the new game is set up once it has unwound
+enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, LeavingAnalysis, NewGamePending };
 
 class XboardProtocol : public ProtocolHandler {
 public:
@@ -49,6 +51,9 @@ public:
     i32 forceMode = 0;
     i32 firstGoDone = 0;
     char pendingMove[8] = {};  // opponent's move that missed the ponder move
+    // The opponent's reply the last move expects (the "Hint:"), which a
+    // ponder search has played on the board; NoMove when none is expected.
+    Move hintMove = NoMove;
     i32 postThinking = 1;
     i32 moveCount = 0;         // move lines received since xboard or new
 
@@ -100,6 +105,8 @@ private:
     void forgetPonderExpectation();
     void setChess960(bool on);
     bool searchRunning() const;
+    // Pondering allowed (hard) and the GUI still there.
+    bool ponderWanted() const;
     bool ponderSearch() const { return state == XboardState::Pondering || state == XboardState::PonderMissed; }
     bool analysisSearch() const { return state == XboardState::Analysing || state == XboardState::LeavingAnalysis; }
 };

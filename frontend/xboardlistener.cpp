@@ -6,9 +6,9 @@
 #include "board/movetext.h"
 #include "frontend/output.h"
 #include "frontend/xboard.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int xboardScore(int score) {
 void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros) {
     if (!protocolOf(*this).postThinking) return;
     char text[PvCapacity * 6 + 1];
-    pvToText(pv, castleTextOf(*engine), text);
+    pvToText(pv, castleTextOf(engine->game), text);
     const int score = xboardScore(pv.length > 0 ? pv.pairs[0].score : 0);
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);

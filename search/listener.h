@@ -2,7 +2,6 @@
 #pragma once
 #include "board/move.h"
 
-struct Engine;
 struct PvLine;
 
 class SearchListener {
@@ -17,7 +16,6 @@ public:
     virtual void onInputAvailable() {}
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
 
-    Engine* engine = nullptr;
     // Set once the program is to end (a quit command or the end of input):
     // a search waiting for the GUI's release stops waiting.
     const bool* quitFlag = nullptr;

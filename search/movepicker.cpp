@@ -6,7 +6,7 @@
 #include "board/legality.h"
 #include "board/movegen.h"
 #include "board/see.h"
-#include "search/engine.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ inline bool isCaptureOrQueening(Move m) { return moveCaptured(m) != Empty || mov
 
 // Quiet moves by history; the base keeps them apart from the unscored
 // (losing-capture) and under-promotion ranges.
-inline i32 quietScore(const Engine& engine, Move m) {
-    return engine.historyScores[engine.position.sideToMove][movePiece(m)][moveTo(m)] + QuietBaseScore;
+inline i32 quietScore(const Searcher& searcher, Move m) {
+    return searcher.historyScores[searcher.position.sideToMove][movePiece(m)][moveTo(m)] + QuietBaseScore;
 }
 
 // The stored move, when it can be played here. Otherwise it is forgotten so
@@ -94,7 +94,7 @@ void sortByScore(MoveEntry* list, int count) {
 }
 
 
-void scoreAndSort(const Engine& engine, MoveEntry* list, int count) {
+void scoreAndSort(const Searcher& searcher, MoveEntry* list, int count) {
     for (int i = 0; i < count; ++i) {
         Move m = list[i].move;
         if (isCaptureOrQueening(m))
@@ -102,13 +102,13 @@ void scoreAndSort(const Engine& engine, MoveEntry* list, int count) {
         else if (movePromotion(m) != Empty)
             list[i].score = -1;
         else
-            list[i].score = quietScore(engine, m);
+            list[i].score = quietScore(searcher, m);
     }
     sortByScore(list, count);
 }
 
-void startPicker(Engine& engine, int ply, Move hashMove, bool inCheck) {
-    MovePicker& picker = engine.pickers[ply];
+void startPicker(Searcher& searcher, int ply, Move hashMove, bool inCheck) {
+    MovePicker& picker = searcher.pickers[ply];
     picker.step = inCheck ? StepEvasionHashMove : StepHashMove;
     picker.ply = ply;
     picker.hashMove = hashMove;
@@ -119,9 +119,9 @@ void startPicker(Engine& engine, int ply, Move hashMove, bool inCheck) {
     picker.killer2 = 0;
 }
 
-bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
-    MovePicker& p = engine.pickers[ply];
-    const Position& pos = engine.position;
+bool nextMove(Searcher& searcher, int ply, Move& move, i32& score) {
+    MovePicker& p = searcher.pickers[ply];
+    const Position& pos = searcher.position;
     for (;;) {
         switch (p.step) {
         case StepHashMove:
@@ -167,8 +167,8 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
             break;
 
         case StepKiller1:
-            p.killer1 = engine.killers[ply][0];
-            p.killer2 = engine.killers[ply][1];
+            p.killer1 = searcher.killers[ply][0];
+            p.killer2 = searcher.killers[ply][1];
             p.step = StepKiller2;
             if (takeKiller(p, pos, p.killer1, Killer1Score, move, score)) return true;
             break;
@@ -187,7 +187,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
                 break;
             }
             MoveEntry* quiets = p.list + p.count;
-            for (u32 i = 0; i < n; ++i) quiets[i].score = quietScore(engine, quiets[i].move);
+            for (u32 i = 0; i < n; ++i) quiets[i].score = quietScore(searcher, quiets[i].move);
             sortByScore(quiets, int(n));
             p.count += n;
             p.step = StepQuiets;
@@ -221,8 +221,8 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
                 p.step = StepDone;
                 break;
             }
-            const Move k1 = engine.killers[ply][0];
-            const Move k2 = engine.killers[ply][1];
+            const Move k1 = searcher.killers[ply][0];
+            const Move k2 = searcher.killers[ply][1];
             for (u32 i = 0; i < p.count; ++i) {
                 Move m = p.list[i].move;
                 if (isCaptureOrQueening(m))
@@ -232,7 +232,7 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
                 else if (m == k2)
                     p.list[i].score = Killer2Score;
                 else
-                    p.list[i].score = quietScore(engine, m);
+                    p.list[i].score = quietScore(searcher, m);
             }
             sortByScore(p.list, int(p.count));
             p.cursor = 1;
@@ -257,16 +257,16 @@ bool nextMove(Engine& engine, int ply, Move& move, i32& score) {
     }
 }
 
-void updateKillers(Engine& engine, int ply, Move m) {
-    Move* k = engine.killers[ply];
+void updateKillers(Searcher& searcher, int ply, Move m) {
+    Move* k = searcher.killers[ply];
     if (k[0] != m) {
         k[1] = k[0];
         k[0] = m;
     }
 }
 
-void updateHistory(Engine& engine, int side, Move m, int plies) {
-    i32& counter = engine.historyScores[side][movePiece(m)][moveTo(m)];
+void updateHistory(Searcher& searcher, int side, Move m, int plies) {
+    i32& counter = searcher.historyScores[side][movePiece(m)][moveTo(m)];
     i32 n = counter + plies * plies;
     if (n <= 9999) counter = n;
 }

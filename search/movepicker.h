@@ -3,7 +3,7 @@
 #include "board/move.h"
 #include "board/position.h"
 
-struct Engine;
+struct Searcher;
 
 struct MovePicker {
     i32 step;
@@ -30,11 +30,11 @@ inline i32 captureScore(Move m) {
     return score;
 }
 
-void startPicker(Engine& engine, int ply, Move hashMove, bool inCheck);
+void startPicker(Searcher& searcher, int ply, Move hashMove, bool inCheck);
 // Next move of the ply's picker; false when exhausted.
-bool nextMove(Engine& engine, int ply, Move& move, i32& score);
-void updateKillers(Engine& engine, int ply, Move m);
-void updateHistory(Engine& engine, int side, Move m, int plies);
-void scoreAndSort(const Engine& engine, MoveEntry* list, int count);
+bool nextMove(Searcher& searcher, int ply, Move& move, i32& score);
+void updateKillers(Searcher& searcher, int ply, Move m);
+void updateHistory(Searcher& searcher, int side, Move m, int plies);
+void scoreAndSort(const Searcher& searcher, MoveEntry* list, int count);
 // Insertion sort by score, highest first; equal scores keep generation order.
 void sortByScore(MoveEntry* list, int count);

@@ -11,7 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/see.h"
-#include "search/engine.h"
+#include "search/searcher.h"
 #include "search/movepicker.h"
 #include "search/search.h"
 
@@ -135,22 +135,22 @@ int generateQuietChecks(const Position& pos, MoveEntry* list) {
     return n;
 }
 
-int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool isPv) {
-    Position& pos = engine.position;
-    if (nodeIsDrawnOrStopped(engine, ply)) return DrawScore;
+int quiescence(Searcher& searcher, int alpha, int beta, int qdepth, int ply, bool isPv) {
+    Position& pos = searcher.position;
+    if (nodeIsDrawnOrStopped(searcher, ply)) return DrawScore;
 
     const HistoryEntry& node = pos.history[pos.historyCount];
     const bool inCheck = node.inCheck != 0;
     const u8 nodeZeroWindow = node.zeroWindow;
 
-    MovePicker& picker = engine.pickers[ply];
+    MovePicker& picker = searcher.pickers[ply];
     MoveEntry* list = picker.list;
     int count;
     if (inCheck) {
         count = generateEvasions(pos, list);
-        scoreAndSort(engine, list, count);
+        scoreAndSort(searcher, list, count);
     } else {
-        int standPat = lazyEvaluate(engine, alpha, beta);
+        int standPat = lazyEvaluate(searcher, alpha, beta);
         if (standPat > alpha) {
             if (standPat >= beta) return standPat;
             alpha = standPat;
@@ -185,14 +185,14 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
                 return false;
             }
         }
-        ++engine.nodes;
+        ++searcher.nodes;
         ++movesSearched;
         HistoryEntry& child = pos.history[pos.historyCount];
         child.inCheck = (givesCheck || (ordinary ? ordinaryMoveGivesCheck(checks, m) : sideToMoveInCheck(pos))) ? 1 : 0;
         child.zeroWindow = nodeZeroWindow;
-        int v = -quiescence(engine, -beta, -alpha, qdepth - 1, ply + 1, isPv);
+        int v = -quiescence(searcher, -beta, -alpha, qdepth - 1, ply + 1, isPv);
         unmakeMove(pos, m);
-        if (engine.stopCode != StopNone) {
+        if (searcher.stopCode != StopNone) {
             result = DrawScore;
             return true;
         }
@@ -202,7 +202,7 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
                 return true;
             }
             alpha = v;
-            if (isPv) extendPv(engine, ply, m, v);
+            if (isPv) extendPv(searcher, ply, m, v);
         }
         return false;
     };
@@ -218,7 +218,7 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
     if (!inCheck && qdepth >= 0) {
         // Every move of this list gives check by construction.
         count = generateQuietChecks(pos, list);
-        scoreAndSort(engine, list, count);
+        scoreAndSort(searcher, list, count);
         picker.count = u32(count);
         for (int i = 0; i < count; ++i) {
             const Move m = list[i].move;
@@ -228,7 +228,7 @@ int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool is
     }
 
     if (inCheck && movesSearched == 0) {
-        clearPv(engine, ply);
+        clearPv(searcher, ply);
         return ply - MateScore;
     }
     return alpha;

@@ -1,7 +1,7 @@
 // The root: book lookup, quiescence pre-ordering of the root moves, iterative
 // deepening with aspiration windows and MultiPV, the time rules between
-// iterations, and the end of the search (the best move is played on the
-// Engine's board and reported exactly once).
+// iterations, and the end of the search (the answer is worked out exactly
+// once, for the caller to act on).
 #include "search/rootsearch.h"
 
 #include <sys/ioctl.h>
@@ -16,13 +16,13 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "book/polyglotbook.h"
-#include "search/engine.h"
+#include "search/searcher.h"
 #include "search/movepicker.h"
 #include "search/search.h"
 #include "search/searchconstants.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
-#include "search/gamerecord.h"
 
 AspirationWindow AspirationWindow::around(int iteration, int previousScore) {
     if (iteration < AspirationFromIteration) return {-Infinity, Infinity, InitialDelta};
@@ -76,24 +76,23 @@ void copyLine(PvLine& to, const PvLine& from) {
     if (n == 0) to.pairs[0].move = NoMove;
 }
 
-bool isExcluded(const Engine& e, Move m) {
+bool isExcluded(const Searcher& e, Move m) {
     for (int i = 0; i < e.excludedCount; ++i)
         if (e.excludedMoves[i] == m) return true;
     return false;
 }
 
-// The book move for the root, chosen by weight; 0 when the book is not to be
-// consulted, has no entry, or its weights add up to nothing.
-Move bookMoveForRoot(Engine& e) {
-    if (!e.bookUsable || e.bookPly >= e.bookMaxPly) return NoMove;
+// The book move for the root, chosen by weight; 0 when the book has no entry
+// or its weights add up to nothing.
+Move bookMoveForRoot(Position& pos) {
     BookEntry polyglotMoves;
-    const BookEntry* entry = findBookEntryFor(e.position, polyglotMoves);
+    const BookEntry* entry = findBookEntryFor(pos, polyglotMoves);
     return entry ? chooseBookMove(*entry) : NoMove;
 }
 
 // Writes the moves of the previous lines into the table as move hints, so
 // that every node along them finds its PV move first.
-void hintPreviousLines(Engine& e, int numPv) {
+void hintPreviousLines(Searcher& e, int numPv) {
     Position& pos = e.position;
     Move made[PvCapacity];
     for (int j = 0; j < numPv; ++j) {
@@ -114,7 +113,7 @@ void hintPreviousLines(Engine& e, int numPv) {
     }
 }
 
-void sortRecords(Engine& e, int numPv) {
+void sortRecords(Searcher& e, int numPv) {
     for (int i = 0; i < numPv; ++i) {
         for (int j = i + 1; j < numPv; ++j) {
             const PvRecord& a = e.pvRecords[i];
@@ -125,15 +124,16 @@ void sortRecords(Engine& e, int numPv) {
     }
 }
 
-void reportLines(Engine& e, int numPv, int bound, double elapsed) {
+void reportLines(Searcher& e, int numPv, int bound, double elapsed) {
     if (numPv == 1) {
         const PvRecord& r = e.pvRecords[0];
-        if (r.line.length > 0) e.listener->onPvLine(r.depth, r.line, e.nodes, e.selDepth, bound, elapsed);
+        if (r.line.length > 0) e.listener->onPvLine(r.depth, r.line, searchNodes(e), e.selDepth, bound, elapsed);
         return;
     }
     for (int j = 0; j < numPv; ++j) {
         const PvRecord& r = e.pvRecords[j];
-        if (r.line.length > 0) e.listener->onMultiPvLine(j + 1, r.depth, r.line, e.nodes, e.selDepth, bound, elapsed);
+        if (r.line.length > 0)
+            e.listener->onMultiPvLine(j + 1, r.depth, r.line, searchNodes(e), e.selDepth, bound, elapsed);
     }
 }
 
@@ -148,6 +148,33 @@ void moveToFront(MovePicker& root, Move best) {
     root.list[0] = entry;
 }
 
+// The root move list in pickers[0], pre-ordered by a quiescence score;
+// illegal moves dropped. Returns their count.
+int orderRootMoves(Searcher& e, bool rootInCheck) {
+    Position& pos = e.position;
+    MovePicker& root = e.pickers[0];
+    int generated = generateMoves(pos, root.list, rootInCheck);
+    int kept = 0;
+    for (int i = 0; i < generated; ++i) {
+        Move m = root.list[i].move;
+        makeMove(pos, m);
+        if (!moverLeftInCheck(pos)) {
+            HistoryEntry& child = pos.history[pos.historyCount];
+            child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
+            child.zeroWindow = 0;
+            int score = -quiescence(e, -MateScore, MateScore, -1, 1, true);
+            root.list[kept].move = m;
+            root.list[kept].score = score;
+            ++kept;
+        }
+        unmakeMove(pos, m);
+    }
+    sortByScore(root.list, kept);
+    root.count = u32(kept);
+    root.cursor = 0;
+    return kept;
+}
+
 // How the iterations ended.
 struct Iterations {
     Move best = NoMove;
@@ -157,7 +184,7 @@ struct Iterations {
 
 // One attempt of line k: searches every root move not excluded with the
 // window (low, high); returns the score (fail-hard).
-int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool rootInCheck) {
+int searchRootAttempt(Searcher& e, int d, int low, int high, int legalCount, bool rootInCheck) {
     Position& pos = e.position;
     MovePicker& root = e.pickers[0];
     PvLine& rootLine = e.pvLines[0];
@@ -227,8 +254,7 @@ int searchRootAttempt(Engine& e, int d, int low, int high, int legalCount, bool 
     return alpha;
 }
 
-Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
-    Position& pos = e.position;
+Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
     Iterations result;
 
     // Set-up.
@@ -244,7 +270,6 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     clearLine(e.pvLines[0]);
     e.ponderMove = NoMove;
     e.selDepth = 0;
-    advanceTableAge();
 
     int numPv = e.limits.multiPv < legalCount ? e.limits.multiPv : legalCount;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
@@ -252,27 +277,8 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     if (e.limits.timeMode == ClockMode) numPv = 1;
     for (int j = 0; j < numPv; ++j) std::memset(&e.pvRecords[j], 0, sizeof e.pvRecords[j]);
 
-    // Root move list, pre-ordered by a quiescence score; illegal moves dropped.
     MovePicker& root = e.pickers[0];
-    int generated = generateMoves(pos, root.list, rootInCheck);
-    int kept = 0;
-    for (int i = 0; i < generated; ++i) {
-        Move m = root.list[i].move;
-        makeMove(pos, m);
-        if (!moverLeftInCheck(pos)) {
-            HistoryEntry& child = pos.history[pos.historyCount];
-            child.inCheck = sideToMoveInCheck(pos) ? 1 : 0;
-            child.zeroWindow = 0;
-            int score = -quiescence(e, -MateScore, MateScore, -1, 1, true);
-            root.list[kept].move = m;
-            root.list[kept].score = score;
-            ++kept;
-        }
-        unmakeMove(pos, m);
-    }
-    sortByScore(root.list, kept);
-    root.count = u32(kept);
-    root.cursor = 0;
+    orderRootMoves(e, rootInCheck);
 
     e.nodes = 0;
     int d = 1;
@@ -371,23 +377,11 @@ Iterations deepen(Engine& e, int legalCount, bool rootInCheck) {
     return result;
 }
 
-// Plays the best move on the Engine's board and appends it to the game record.
-void playBestMove(Engine& e, Move best) {
-    Position& pos = e.position;
-    makeRoomForGameMove(e);
-    int index = e.gameMoveCount < e.bookPly ? e.gameMoveCount : e.bookPly;
-    if (index < 0) index = 0;
-    makeMove(pos, best);
-    e.gameMoves[index].move = best;
-    e.bookPly = index + 1;
-    e.gameMoveCount += 1;
-}
-
-SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork) {
+SearchResult finish(Searcher& e, Move best, int completedDepth, bool ranOutOfWork) {
     e.completedDepth = completedDepth;
     SearchResult result;
     result.completedDepth = completedDepth;
-    result.nodes = e.nodes;
+    result.nodes = searchNodes(e);
 
     // A search that ended on its own (iteration limit or book) while the GUI
     // still expects it to run (infinite or ponder) waits for the GUI's stop or
@@ -425,19 +419,16 @@ SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork)
             answerPonder = linePonder;
             answerSet = true;
             best = NoMove;
-            if (e.bookPly > 0) takeBackGameMove(e);
+            result.takeBackPonderMove = true;
         } else {
             e.stopCode = StopWhilePondering;
-            if (e.bookPly > 0) takeBackGameMove(e);
+            result.takeBackPonderMove = true;
             e.bestMove = best;
             best = NoMove;
         }
     }
     if (best != NoMove) {
-        if (e.limits.timeMode != InfiniteMode) {
-            playBestMove(e, best);
-            result.played = true;
-        }
+        if (e.limits.timeMode != InfiniteMode) result.play = true;
         e.bestMove = best;
     }
     if (!answerSet) {
@@ -459,15 +450,15 @@ SearchResult finish(Engine& e, Move best, int completedDepth, bool ranOutOfWork)
 
 }  // namespace
 
-void awaitSearchRelease(Engine& engine, int inputFd) {
-    SearchListener* listener = engine.listener;
+void awaitSearchRelease(Searcher& searcher, int inputFd) {
+    SearchListener* listener = searcher.listener;
     // Nobody could ever send the releasing command.
-    if (listener == &engine.nullListener) return;
+    if (listener == &searcher.nullListener) return;
     for (;;) {
-        if (engine.stopCode != StopNone) return;
-        if (!engine.pondering && engine.limits.timeMode != InfiniteMode) return;
+        if (searcher.stopCode != StopNone) return;
+        if (!searcher.pondering && searcher.limits.timeMode != InfiniteMode) return;
         if (listener->quitFlag && *listener->quitFlag) return;
-        if (engine.inputClosed) return;
+        if (searcher.inputClosed) return;
 
         const int ready = waitForInput(inputFd, 100000);
         if (ready < 0) {
@@ -491,11 +482,11 @@ void awaitSearchRelease(Engine& engine, int inputFd) {
 
 namespace {
 
-SearchResult searchRoot(Engine& engine) {
-    Engine& e = engine;
+SearchResult searchRoot(Searcher& e, bool consultBook) {
     Position& pos = e.position;
     e.startTime = wallClockMicros();
     e.stopCode = StopNone;
+    e.activeHelpers = nullptr;
 
     const bool rootInCheck = sideToMoveInCheck(pos);
     int candidates;
@@ -515,7 +506,7 @@ SearchResult searchRoot(Engine& engine) {
         return none;
     }
 
-    Move bookMove = bookMoveForRoot(e);
+    const Move bookMove = consultBook ? bookMoveForRoot(pos) : NoMove;
     if (bookMove != NoMove) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
@@ -527,7 +518,18 @@ SearchResult searchRoot(Engine& engine) {
         }
     }
 
+    // A new search, a new table age: set before any helper reads it.
+    advanceTableAge();
+    // Helpers search beside the main thread; a limited strength is defined
+    // for one thread.
+    e.activeHelpers = nullptr;
+    if (e.helpers != nullptr && e.helpers->count() > 0 && !e.strength.limited) {
+        e.helpers->start(pos, e.strength);
+        e.activeHelpers = e.helpers;
+    }
     const Iterations iterations = deepen(e, legalCount, rootInCheck);
+    // Before the answer (and before any wait for the GUI's release).
+    if (e.activeHelpers != nullptr) e.activeHelpers->stop();
     SearchResult result = finish(e, iterations.best, iterations.endIteration - 1, iterations.ranOutOfWork);
     result.score = e.pvRecords[0].score;
     return result;
@@ -535,24 +537,75 @@ SearchResult searchRoot(Engine& engine) {
 
 }  // namespace
 
-SearchResult rootSearch(Engine& engine) {
+SearchResult rootSearch(Searcher& searcher, const Position& root, bool consultBook) {
     // The only writer of `searching`: set for the whole call, because the
     // commands the input poll runs meanwhile must know a search is on.
-    engine.searching = 1;
-    const SearchResult result = searchRoot(engine);
-    engine.searching = 0;
+    searcher.searching = 1;
+    if (&root != &searcher.position) searcher.position = root;
+    const SearchResult result = searchRoot(searcher, consultBook);
+    searcher.searching = 0;
     return result;
 }
 
-bool takeBackGameMove(Engine& engine) {
-    Position& pos = engine.position;
-    int count = engine.gameMoveCount;
-    if (count <= 0 || count > GameRecordCapacity) return false;
-    Move m = engine.gameMoves[count - 1].move;
-    if (pos.historyCount <= 0 || pos.history[pos.historyCount - 1].move != m) return false;
-    engine.gameMoveCount = count - 1;
-    engine.bookPly = engine.gameMoveCount;
-    unmakeMove(pos, m);
-    engine.bestMove = engine.gameMoveCount > 0 ? engine.gameMoves[engine.gameMoveCount - 1].move : NoMove;
-    return true;
+void ponderHit(Searcher& searcher) {
+    searcher.pondering = 0;
+    // Check the time budget at once, counted from the start of the ponder search.
+    searcher.pollCounter = searcher.pollInterval;
+    if (searcher.stopCode == StopNone) pollSearch(searcher);
+}
+
+namespace {
+
+// Which iterations a helper leaves out, so that the threads spread over
+// neighbouring depths rather than all searching the same one: helper i
+// (counted from 1) skips depth d when ((d + phase) / size) is odd, with size
+// and phase from entry (i - 1) % 20.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool helperSkips(int helperIndex, int depth) {
+    const int i = (helperIndex - 1) % 20;
+    return ((depth + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
+}
+
+}  // namespace
+
+void helperSearch(Searcher& e, int helperIndex) {
+    Position& pos = e.position;
+    e.startTime = wallClockMicros();
+    std::memset(e.historyScores, 0, sizeof e.historyScores);
+    std::memset(e.killers, 0, sizeof e.killers);
+    e.pollCounter = 0;
+    computeTimeLimit(e);
+    e.verbose = 0;
+    e.selDepth = 0;
+    clearLine(e.pvLines[0]);
+
+    const bool rootInCheck = sideToMoveInCheck(pos);
+    const int legalCount = orderRootMoves(e, rootInCheck);
+    e.nodes = 0;
+    if (legalCount == 0) return;
+
+    MovePicker& root = e.pickers[0];
+    PvLine& rootLine = e.pvLines[0];
+    int previousScore = 0;
+    for (int d = 1; d <= MaxIterations && e.stopCode == StopNone; ++d) {
+        if (helperSkips(helperIndex, d)) continue;
+        AspirationWindow window = AspirationWindow::around(d, previousScore);
+        for (;;) {
+            clearLine(rootLine);
+            const int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
+            if (e.stopCode != StopNone) return;
+            if (v <= window.low) {
+                window.failLow();
+            } else if (v >= window.high) {
+                window.failHigh();
+            } else {
+                previousScore = v;
+                break;
+            }
+            if (v >= MateThreshold || v <= -MateThreshold) window.open();
+        }
+        if (rootLine.length > 0) moveToFront(root, rootLine.pairs[0].move);
+    }
 }

@@ -4,14 +4,17 @@
 #include "board/move.h"
 #include "search/searchconstants.h"
 
-struct Engine;
+struct Position;
+struct Searcher;
 
 // What a search found and why it ended; the protocol that started it decides
 // from this alone what to print and what to do next.
 struct SearchResult {
     Move best = NoMove;         // the answer; NoMove after an abort without a line, or with no legal move
     Move ponder = NoMove;       // the reply the answer expects, NoMove when unknown
-    bool played = false;        // `best` was played on the Engine's board and recorded
+    bool play = false;          // `best` is to be played in the game (not after an infinite or ponder search)
+    bool played = false;        // set by the caller that played `best` in the game
+    bool takeBackPonderMove = false;  // a ponder search ended without ponderhit: its expected move leaves the game
     bool noLegalMove = false;   // mate or stalemate at the root: nothing was searched
     i32 stopCode = StopNone;    // StopCode: why the search ended
     i32 score = 0;              // centipawns, side to move's view: the best line's last exact score (0 for a book move)
@@ -19,20 +22,17 @@ struct SearchResult {
     u64 nodes = 0;
 };
 
-// Searches the Engine's position with the Engine's limits. The best move is
-// played on the board (and recorded) unless the search was infinite, aborted
-// or stopped while pondering.
-SearchResult rootSearch(Engine& engine);
-// Takes back the last move of the game record (xboard undo). False, with
-// nothing changed, when the record is empty or no longer matches the board.
-bool takeBackGameMove(Engine& engine);
+// Searches `root` (copied to the Searcher's own board) with the Searcher's
+// limits; a book move answers at once when `consultBook` and the book has
+// one. The result says whether its move is to be played.
+SearchResult rootSearch(Searcher& searcher, const Position& root, bool consultBook);
 
 // An infinite or ponder search that has run out of work must not report its
 // move before the GUI releases it: waits on `inputFd` (standard input),
 // handing each waiting line to the listener, until a command sets the stop
 // code, ponderhit clears `pondering`, or the input ends. Returns at once when
 // the search is neither infinite nor pondering.
-void awaitSearchRelease(Engine& engine, int inputFd = 0);
+void awaitSearchRelease(Searcher& searcher, int inputFd = 0);
 
 // Iteration limit: deeper requests are searched to this depth, so that the
 // stored table depth (quarter plies) always fits its 9-bit field.

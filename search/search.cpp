@@ -12,7 +12,7 @@
 
 #include "board/legality.h"
 #include "board/makemove.h"
-#include "search/engine.h"
+#include "search/searcher.h"
 #include "eval/strength.h"
 #include "search/movepicker.h"
 #include "search/searchconstants.h"
@@ -28,25 +28,25 @@ inline bool pawnOnSeventh(const Position& pos) {
 }
 
 // The child's search at newDepth: quiescence below one ply.
-inline int childSearch(Engine& e, int alpha, int beta, int newDepth, int ply, bool pv) {
+inline int childSearch(Searcher& e, int alpha, int beta, int newDepth, int ply, bool pv) {
     if (newDepth <= QuiescenceDepth) return quiescence(e, alpha, beta, 0, ply + 1, pv);
     return search(e, alpha, beta, newDepth, ply + 1, true);
 }
 
 }  // namespace
 
-void clearPv(Engine& engine, int ply) {
-    PvLine& pv = engine.pvLines[ply];
+void clearPv(Searcher& searcher, int ply) {
+    PvLine& pv = searcher.pvLines[ply];
     pv.length = 0;
     pv.pairs[0].move = NoMove;
 }
 
-bool nodeIsDrawnOrStopped(Engine& engine, int ply) {
-    Position& pos = engine.position;
-    clearPv(engine, ply);
+bool nodeIsDrawnOrStopped(Searcher& searcher, int ply) {
+    Position& pos = searcher.position;
+    clearPv(searcher, ply);
 
-    if (engine.stopCode != StopNone) return true;
-    if (!pollSearch(engine)) return true;
+    if (searcher.stopCode != StopNone) return true;
+    if (!pollSearch(searcher)) return true;
     if (ply > 126) return true;
 
     if (bareKingsOrOneMinor(pos)) return true;
@@ -65,9 +65,9 @@ bool nodeIsDrawnOrStopped(Engine& engine, int ply) {
     return false;
 }
 
-void extendPv(Engine& engine, int ply, Move m, int v) {
-    PvLine& line = engine.pvLines[ply];
-    const PvLine& child = engine.pvLines[ply + 1];
+void extendPv(Searcher& searcher, int ply, Move m, int v) {
+    PvLine& line = searcher.pvLines[ply];
+    const PvLine& child = searcher.pvLines[ply + 1];
     int childLength = child.length;
     if (childLength > PvMaxLength - 1) childLength = PvMaxLength - 1;
     line.pairs[0].move = m;
@@ -76,12 +76,12 @@ void extendPv(Engine& engine, int ply, Move m, int v) {
     line.length = childLength + 1;
 }
 
-int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAllowed) {
-    Position& pos = engine.position;
+int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nullAllowed) {
+    Position& pos = searcher.position;
     // 1. Draws, the stop and the input poll.
-    if (nodeIsDrawnOrStopped(engine, ply)) return DrawScore;
+    if (nodeIsDrawnOrStopped(searcher, ply)) return DrawScore;
 
-    if (ply > engine.selDepth) engine.selDepth = ply;
+    if (ply > searcher.selDepth) searcher.selDepth = ply;
 
     // 2. Mate-distance pruning: no line from here can beat a mate already
     // found nearer the root.
@@ -91,7 +91,8 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
 
     // 3. Transposition table: a cutoff, or at least the move to try first.
     Move hashMove = NoMove;
-    if (HashEntry* entry = probeTable(pos.hashKey)) {
+    HashEntry probed;
+    if (HashEntry* entry = probeTable(pos.hashKey, probed)) {
         hashMove = entry->move;
         int score;
         if (tableCutoff(*entry, depth, ply, alpha, beta, score)) return score;
@@ -111,11 +112,11 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         // 4. Razoring: far below beta at low depth, trust a quiescence probe.
         if (depth <= ShallowDepth && hashMove == NoMove && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
             !pawnOnSeventh(pos)) {
-            eval = lazyEvaluate(engine, alpha, beta);
+            eval = lazyEvaluate(searcher, alpha, beta);
             evalKnown = true;
             if (eval + RazorMargin[plies] < beta) {
                 int t = beta - RazorMargin[plies];
-                int v = quiescence(engine, t - 1, t, 0, ply + 1, false);
+                int v = quiescence(searcher, t - 1, t, 0, ply + 1, false);
                 if (v < t) return v;
             }
         }
@@ -124,7 +125,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         if (depth <= ShallowDepth && nullAllowed && pos.phase[us] != 0 && beta >= -PruningBetaLimit && beta <= PruningBetaLimit &&
             !pawnOnSeventh(pos)) {
             if (!evalKnown) {
-                eval = lazyEvaluate(engine, alpha, beta);
+                eval = lazyEvaluate(searcher, alpha, beta);
                 evalKnown = true;
             }
             int v = eval - FutilityMargin[plies];
@@ -141,10 +142,10 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
             HistoryEntry& child = pos.history[pos.historyCount];
             child.inCheck = 0;
             child.zeroWindow = 1;
-            int v = nullDepth <= QuiescenceDepth ? -quiescence(engine, -beta, -beta + 1, 0, ply + 1, false)
-                                   : -search(engine, -beta, -beta + 1, nullDepth, ply + 1, false);
+            int v = nullDepth <= QuiescenceDepth ? -quiescence(searcher, -beta, -beta + 1, 0, ply + 1, false)
+                                   : -search(searcher, -beta, -beta + 1, nullDepth, ply + 1, false);
             unmakeNullMove(pos);
-            if (engine.stopCode != StopNone) return DrawScore;
+            if (searcher.stopCode != StopNone) return DrawScore;
             if (v >= beta) {
                 storeEntry(pos.hashKey, NoMove, v, depth, ply, LowerBound);
                 return v;
@@ -157,17 +158,17 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     if (!inCheck && isPv && depth >= IidMinDepth && hashMove == NoMove && nullAllowed) {
         u8 savedInCheck = node.inCheck;
         u8 savedZeroWindow = node.zeroWindow;
-        search(engine, alpha, beta, depth - IidReduction, ply, true);
+        search(searcher, alpha, beta, depth - IidReduction, ply, true);
         HistoryEntry& again = pos.history[pos.historyCount];
         again.inCheck = savedInCheck;
         again.zeroWindow = savedZeroWindow;
-        HashEntry* entry = probeTable(pos.hashKey);
+        HashEntry* entry = probeTable(pos.hashKey, probed);
         hashMove = entry ? entry->move : NoMove;
         // The shallow search left its line here; this node builds its own.
-        clearPv(engine, ply);
+        clearPv(searcher, ply);
     }
 
-    if (engine.stopCode != StopNone) return DrawScore;
+    if (searcher.stopCode != StopNone) return DrawScore;
 
     // 8. Futility: at low depth, a node whose evaluation plus margin stays
     // at or below alpha searches only its first move and the tactical ones.
@@ -175,7 +176,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     int futilityValue = 0;
     if (!inCheck && !isPv && depth <= ShallowDepth && pos.stage <= 1) {
         if (!evalKnown) {
-            eval = lazyEvaluate(engine, alpha, beta);
+            eval = lazyEvaluate(searcher, alpha, beta);
             evalKnown = true;
         }
         futilityValue = eval + FutilityMargin[plies];
@@ -183,7 +184,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     }
 
     // 9. The moves, in the picker's order.
-    startPicker(engine, ply, hashMove, inCheck);
+    startPicker(searcher, ply, hashMove, inCheck);
     // Filled before the first ordinary move: legality and checks without
     // attack tests (in check, and for castling, en passant and promotions,
     // the tests after making the move decide).
@@ -194,9 +195,9 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
     int bound = UpperBound;
     Move m;
     i32 s;
-    while (nextMove(engine, ply, m, s)) {
-        if (engine.strength.limited && movesSearched >= 1 && skipped <= 1 &&
-            skipForStrength(engine.strength, pos.hashKey, depth)) {
+    while (nextMove(searcher, ply, m, s)) {
+        if (searcher.strength.limited && movesSearched >= 1 && skipped <= 1 &&
+            skipForStrength(searcher.strength, pos.hashKey, depth)) {
             ++skipped;
             continue;
         }
@@ -216,7 +217,7 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
                 continue;
             }
         }
-        ++engine.nodes;
+        ++searcher.nodes;
         HistoryEntry& child = pos.history[pos.historyCount];
         const bool givesCheck = ordinary ? ordinaryMoveGivesCheck(checks, m) : sideToMoveInCheck(pos);
         child.inCheck = givesCheck ? 1 : 0;
@@ -235,51 +236,51 @@ int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAll
         int v;
         if (movesSearched == 0) {
             child.zeroWindow = nodeZeroWindow;
-            v = -childSearch(engine, -beta, -alpha, newDepth, ply, isPv);
+            v = -childSearch(searcher, -beta, -alpha, newDepth, ply, isPv);
         } else {
             // Late moves first get a reduced zero-window probe.
             if (movesSearched >= LmrMinMoves && depth >= LmrMinDepth && ext == 0 && !inCheck && !isTactical(m) && s != Killer1Score &&
                 s != Killer2Score) {
                 child.zeroWindow = 1;
-                v = -search(engine, -alpha - 1, -alpha, depth - LmrReduction, ply + 1, true);
+                v = -search(searcher, -alpha - 1, -alpha, depth - LmrReduction, ply + 1, true);
             } else {
                 v = alpha + 1;
             }
             if (v > alpha) {
                 child.zeroWindow = 1;
-                v = -childSearch(engine, -alpha - 1, -alpha, newDepth, ply, false);
+                v = -childSearch(searcher, -alpha - 1, -alpha, newDepth, ply, false);
                 if (v > alpha && v < beta) {
                     child.zeroWindow = 0;
-                    v = -childSearch(engine, -beta, -alpha, newDepth, ply, true);
+                    v = -childSearch(searcher, -beta, -alpha, newDepth, ply, true);
                 }
             }
         }
 
         ++movesSearched;
         unmakeMove(pos, m);
-        if (engine.stopCode != StopNone) return DrawScore;
+        if (searcher.stopCode != StopNone) return DrawScore;
 
         if (v > alpha) {
             if (v >= beta) {
                 storeEntry(pos.hashKey, m, v, depth, ply, LowerBound);
                 if (!isTactical(m) && !inCheck) {
-                    updateKillers(engine, ply, m);
-                    updateHistory(engine, us, m, plies);
+                    updateKillers(searcher, ply, m);
+                    updateHistory(searcher, us, m, plies);
                 }
                 return v;
             }
             alpha = v;
             bound = ExactBound;
-            if (isPv) extendPv(engine, ply, m, v);
+            if (isPv) extendPv(searcher, ply, m, v);
         }
     }
 
     // 10. The node's result into the table; no legal move is mate or stalemate.
     if (movesSearched >= 1) {
         // Move 0 (zero-window node, or alpha never rose) keeps the stored move.
-        storeEntry(pos.hashKey, engine.pvLines[ply].pairs[0].move, alpha, depth, ply, bound);
+        storeEntry(pos.hashKey, searcher.pvLines[ply].pairs[0].move, alpha, depth, ply, bound);
         return alpha;
     }
-    clearPv(engine, ply);
+    clearPv(searcher, ply);
     return inCheck ? ply - MateScore : DrawScore;
 }

@@ -3,24 +3,24 @@
 #include "search/movepicker.h"
 #include "board/move.h"
 
-struct Engine;
+struct Searcher;
 struct Position;
 
-int search(Engine& engine, int alpha, int beta, int depth, int ply, bool nullAllowed);
-int quiescence(Engine& engine, int alpha, int beta, int qdepth, int ply, bool isPv);
-int lazyEvaluate(Engine& engine, int alpha, int beta);
+int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nullAllowed);
+int quiescence(Searcher& searcher, int alpha, int beta, int qdepth, int ply, bool isPv);
+int lazyEvaluate(Searcher& searcher, int alpha, int beta);
 
 // Shared by both searches.
 
 // The tests every node makes before anything else (stop, input poll, ply
 // bound, insufficient material, fifty moves, repetition); true when the node
 // must return DrawScore at once. Clears the PvLine of the ply first.
-bool nodeIsDrawnOrStopped(Engine& engine, int ply);
+bool nodeIsDrawnOrStopped(Searcher& searcher, int ply);
 // The PvLine of `ply` becomes m (accepted with score v) followed by the line
 // of ply + 1, at most 127 pairs long.
-void extendPv(Engine& engine, int ply, Move m, int v);
+void extendPv(Searcher& searcher, int ply, Move m, int v);
 // Empties the PvLine of `ply`.
-void clearPv(Engine& engine, int ply);
+void clearPv(Searcher& searcher, int ply);
 // Quiet (non-capturing, non-promoting) moves of the side to move that give
 // check, directly or by discovery. Appended at `list`; returns the count. The
 // list may hold moves that leave the mover's own king attacked.

@@ -1,12 +1,12 @@
 // Time budget of a search and the input poll made from inside the search.
 // Times are microseconds unless a name says otherwise; the clock fields of
-// the Engine are milliseconds.
+// the limits are milliseconds.
 #include "search/timecontrol.h"
 
 #include <sys/select.h>
 #include <sys/time.h>
 
-#include "search/engine.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -37,20 +37,20 @@ inline bool timedMode(int mode) { return mode == MoveTimeMode || mode == ClockMo
 // of a fixed period and half the budget that is left, at the node rate just
 // measured. Grows at most twofold per check so that one fast stretch cannot
 // push the next check far out.
-void adaptPollInterval(Engine& engine, u64 now, u64 elapsed) {
+void adaptPollInterval(Searcher& searcher, u64 now, u64 elapsed) {
     u64 spent = now > lastCheckTime ? now - lastCheckTime : 1;
     lastCheckTime = now;
-    u64 period = engine.timeLimit / 16;
+    u64 period = searcher.timeLimit / 16;
     if (period > MaxCheckPeriod) period = MaxCheckPeriod;
-    u64 left = engine.timeLimit > elapsed ? engine.timeLimit - elapsed : 0;
+    u64 left = searcher.timeLimit > elapsed ? searcher.timeLimit - elapsed : 0;
     if (period > left / 2) period = left / 2;
     if (period < MinCheckPeriod) period = MinCheckPeriod;
-    u64 interval = u64(engine.pollInterval) * period / spent;
-    u64 ceiling = u64(engine.pollInterval) * 2;
+    u64 interval = u64(searcher.pollInterval) * period / spent;
+    u64 ceiling = u64(searcher.pollInterval) * 2;
     if (interval > ceiling) interval = ceiling;
     if (interval > DefaultPollInterval) interval = DefaultPollInterval;
     if (interval < MinPollInterval) interval = MinPollInterval;
-    engine.pollInterval = u32(interval);
+    searcher.pollInterval = u32(interval);
 }
 
 }  // namespace
@@ -71,30 +71,30 @@ u64 wallClockMicros() {
     return u64(tv.tv_sec) * 1000000u + u64(tv.tv_usec);
 }
 
-void computeTimeLimit(Engine& engine) {
-    engine.timeLimit = engine.limits.moveTime;
-    engine.pollInterval = DefaultPollInterval;
+void computeTimeLimit(Searcher& searcher) {
+    searcher.timeLimit = searcher.limits.moveTime;
+    searcher.pollInterval = DefaultPollInterval;
 
-    if (engine.limits.timeMode == ClockMode) {
-        const int side = engine.position.sideToMove;
+    if (searcher.limits.timeMode == ClockMode) {
+        const int side = searcher.position.sideToMove;
         // Single precision on purpose, every step rounded to float: the x87
         // build would otherwise keep extended precision in registers and
         // arrive at budgets a microsecond off those of the SSE builds.
-        const float t = engine.limits.clockTime[side];
-        const i32 inc = engine.limits.increment[side];
+        const float t = searcher.limits.clockTime[side];
+        const i32 inc = searcher.limits.increment[side];
         float budget;
-        if (engine.limits.movesToGo == 0) {
+        if (searcher.limits.movesToGo == 0) {
             if (inc > 0)
                 budget = toFloat(toFloat(float(inc) * 1000.0f) + toFloat(t * 33.333336f));
             else
                 budget = toFloat(t * 25.0f);
-        } else if (engine.limits.movesToGo == 1) {
+        } else if (searcher.limits.movesToGo == 1) {
             budget = toFloat(t * 500.0f);
         } else {
-            budget = toFloat(toFloat(t * 1000.0f) / float(engine.limits.movesToGo));
+            budget = toFloat(toFloat(t * 1000.0f) / float(searcher.limits.movesToGo));
         }
-        if (engine.searchCount <= 9) {
-            float factor = toFloat(2.0f - toFloat(float(engine.searchCount) * 0.1f));
+        if (searcher.searchCount <= 9) {
+            float factor = toFloat(2.0f - toFloat(float(searcher.searchCount) * 0.1f));
             budget = toFloat(budget * factor);
         }
 
@@ -111,60 +111,61 @@ void computeTimeLimit(Engine& engine) {
         if (limit > cap) limit = cap < floor ? floor : cap;
         if (!(limit > 0.0)) limit = 0.0;  // also catches NaN
         if (limit > 4294967295.0) limit = 4294967295.0;
-        engine.timeLimit = u32(limit);
-    } else if (engine.limits.timeMode == InfiniteMode) {
-        engine.timeLimit = 4294967295u;
+        searcher.timeLimit = u32(limit);
+    } else if (searcher.limits.timeMode == InfiniteMode) {
+        searcher.timeLimit = 4294967295u;
     }
 
-    if (timedMode(engine.limits.timeMode)) {
+    if (timedMode(searcher.limits.timeMode)) {
         // The node rate is not known yet: start with frequent checks and let
         // the poll widen the interval once it has measured the rate.
-        u32 first = engine.timeLimit / FirstPollPerBudget;
+        u32 first = searcher.timeLimit / FirstPollPerBudget;
         if (first > FirstPollInterval) first = FirstPollInterval;
         if (first < MinPollInterval) first = MinPollInterval;
-        engine.pollInterval = first;
-        lastCheckTime = engine.startTime != 0 ? engine.startTime : wallClockMicros();
+        searcher.pollInterval = first;
+        lastCheckTime = searcher.startTime != 0 ? searcher.startTime : wallClockMicros();
     }
 }
 
-bool pollSearch(Engine& engine) {
+bool pollSearch(Searcher& searcher) {
     bool due = false;
-    engine.pollCounter += 1;
-    if (engine.pollCounter >= engine.pollInterval) {
-        engine.pollCounter -= engine.pollInterval;
+    searcher.pollCounter += 1;
+    if (searcher.pollCounter >= searcher.pollInterval) {
+        searcher.pollCounter -= searcher.pollInterval;
         due = true;
     }
 
-    if (!engine.pondering && engine.limits.timeMode != DepthMode) {
-        if (engine.limits.timeMode == NodeMode) {
-            if (engine.nodes >= engine.limits.nodeLimit) {
-                engine.stopCode = StopRequested;
+    if (!searcher.pondering && searcher.limits.timeMode != DepthMode) {
+        if (searcher.limits.timeMode == NodeMode) {
+            // With helpers the budget counts their nodes too.
+            if (searchNodes(searcher) >= searcher.limits.nodeLimit) {
+                searcher.stopCode = StopRequested;
                 return false;
             }
-        } else if (engine.limits.timeMode != InfiniteMode) {
+        } else if (searcher.limits.timeMode != InfiniteMode) {
             // An infinite search ends only on a command, never on the
             // 32-bit limit it carries.
             if (!due) return true;
             u64 now = wallClockMicros();
-            u64 elapsed = now > engine.startTime ? now - engine.startTime : 0;
-            if (elapsed >= engine.timeLimit) {
-                engine.stopCode = StopRequested;
+            u64 elapsed = now > searcher.startTime ? now - searcher.startTime : 0;
+            if (elapsed >= searcher.timeLimit) {
+                searcher.stopCode = StopRequested;
                 return false;
             }
-            if (timedMode(engine.limits.timeMode)) adaptPollInterval(engine, now, elapsed);
+            if (timedMode(searcher.limits.timeMode)) adaptPollInterval(searcher, now, elapsed);
         }
     }
 
     if (!due) return true;
-    if (engine.inputClosed || waitForInput(0, 0) <= 0) return true;
-    engine.listener->onInputAvailable();
-    return engine.stopCode == StopNone;
+    if (searcher.inputClosed || waitForInput(0, 0) <= 0) return true;
+    searcher.listener->onInputAvailable();
+    return searcher.stopCode == StopNone;
 }
 
-void iterationEndRules(Engine& engine, int iteration, int rootOutcome, int rootScore, double elapsed) {
-    if (rootOutcome == 1 || rootOutcome == 2) engine.stopCode = StopRequested;
+void iterationEndRules(Searcher& searcher, int iteration, int rootOutcome, int rootScore, double elapsed) {
+    if (rootOutcome == 1 || rootOutcome == 2) searcher.stopCode = StopRequested;
     // A mate score found from the sixth iteration on ends the search.
     if (iteration >= 6 && (rootScore < -(MateThreshold - 1) || rootScore > MateThreshold - 1))
-        engine.stopCode = StopRequested;
-    if (iteration >= 2 && elapsed > double(engine.timeLimit) * 0.6) engine.stopCode = StopRequested;
+        searcher.stopCode = StopRequested;
+    if (iteration >= 2 && elapsed > double(searcher.timeLimit) * 0.6) searcher.stopCode = StopRequested;
 }

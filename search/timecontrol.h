@@ -2,12 +2,12 @@
 #pragma once
 #include "board/types.h"
 
-struct Engine;
+struct Searcher;
 
 u64 wallClockMicros();
 // The one look at the input: 1 when `fd` has a line (or its end) to read, 0
 // when nothing came within the timeout, -1 on an error (errno tells which).
 int waitForInput(int fd, u32 timeoutMicros);
-void computeTimeLimit(Engine& engine);
-bool pollSearch(Engine& engine);
-void iterationEndRules(Engine& engine, int iteration, int rootOutcome, int rootScore, double elapsed);
+void computeTimeLimit(Searcher& searcher);
+bool pollSearch(Searcher& searcher);
+void iterationEndRules(Searcher& searcher, int iteration, int rootOutcome, int rootScore, double elapsed);

@@ -29,16 +29,33 @@ bool blocksComeZeroed = true;       // calloc's do
 
 unsigned char* rawBlock = nullptr;  // what the allocator returned
 std::size_t rawBytes = 0;           // entries x 16 + 63
-HashEntry* entries = nullptr;       // the aligned view
+TableSlot* entries = nullptr;       // the aligned view
 u32 entryCount = 0;
 u32 indexMask = 0;                  // entryCount - 4: a bucket's first entry
 // Whether anything was written since the block was last zero-filled. The
 // suites clear the table before every line; a table nobody wrote to (the
 // evaluation and move-generation runs, perft) is already all zeros, and
 // filling 32 MB again per line would be all their run time.
-bool tableDirty = false;
+// Written by every search thread.
+std::atomic<bool> tableDirty{false};
 
-inline HashEntry* bucketOf(u64 key) { return entries + (u32(key) & indexMask); }
+inline TableSlot* bucketOf(u64 key) { return entries + (u32(key) & indexMask); }
+
+inline HashEntry readSlot(const TableSlot& slot) {
+    const u64 data = slot.data.load(std::memory_order_relaxed);
+    const u64 check = slot.check.load(std::memory_order_relaxed);
+    return {check ^ data, u32(data), u32(data >> 32)};
+}
+
+inline void writeSlot(TableSlot& slot, u64 key, u32 move, u32 info) {
+    const u64 data = u64(move) | u64(info) << 32;
+    slot.data.store(data, std::memory_order_relaxed);
+    slot.check.store(key ^ data, std::memory_order_relaxed);
+}
+
+inline void markDirty() {
+    if (!tableDirty.load(std::memory_order_relaxed)) tableDirty.store(true, std::memory_order_relaxed);
+}
 
 inline u32 packInfo(int depth, int bound, int storedScore) {
     if (depth < 0) depth = 0;
@@ -46,7 +63,18 @@ inline u32 packInfo(int depth, int bound, int storedScore) {
     return u32(depth) << 2 | currentAge << AgeShift | u32(bound & 3) | u32(storedScore) << 16;
 }
 
-inline void refreshAge(HashEntry& e) { e.info = (e.info & ~AgeMask) | currentAge << AgeShift; }
+// The copy's age, and that of the slot that still holds its key.
+inline void refreshAge(HashEntry& e) {
+    e.info = (e.info & ~AgeMask) | currentAge << AgeShift;
+    TableSlot* bucket = bucketOf(e.key);
+    for (u32 i = 0; i < BucketSize; ++i) {
+        const HashEntry held = readSlot(bucket[i]);
+        if (held.key == e.key) {
+            writeSlot(bucket[i], e.key, held.move, (held.info & ~AgeMask) | currentAge << AgeShift);
+            return;
+        }
+    }
+}
 
 // Storage (node-relative) form of a score: mate scores carry the distance
 // from this node rather than from the root, so they stay valid when the
@@ -65,37 +93,41 @@ inline int storedScore(const HashEntry& e) { return i32(e.info) >> 16; }
 // that, the shallowest entry of an earlier search, or the shallowest of all
 // when every entry is current. Sets keepMove when the slot already belongs
 // to this key (or is empty) so that a move-less store keeps its move.
-HashEntry* chooseSlot(u64 key, bool& sameOrEmpty) {
-    HashEntry* bucket = bucketOf(key);
+// `held` receives the chosen slot's entry.
+TableSlot* chooseSlot(u64 key, bool& sameOrEmpty, HashEntry& held) {
+    TableSlot* bucket = bucketOf(key);
+    HashEntry e[BucketSize];
     for (u32 i = 0; i < BucketSize; ++i) {
-        if (bucket[i].key == 0 || bucket[i].key == key) {
+        e[i] = readSlot(bucket[i]);
+        if (e[i].key == 0 || e[i].key == key) {
             sameOrEmpty = true;
+            held = e[i];
             return &bucket[i];
         }
     }
     sameOrEmpty = false;
-    HashEntry* oldest = nullptr;
-    HashEntry* shallowest = &bucket[0];
+    int oldest = -1;
+    int shallowest = 0;
     for (u32 i = 0; i < BucketSize; ++i) {
-        HashEntry& e = bucket[i];
-        if (u32(entryAge(e)) != currentAge) {
-            if (oldest == nullptr || entryDepth(e) < entryDepth(*oldest)) oldest = &e;
+        if (u32(entryAge(e[i])) != currentAge) {
+            if (oldest < 0 || entryDepth(e[i]) < entryDepth(e[oldest])) oldest = int(i);
         }
-        if (entryDepth(e) < entryDepth(*shallowest)) shallowest = &e;
+        if (entryDepth(e[i]) < entryDepth(e[shallowest])) shallowest = int(i);
     }
-    return oldest != nullptr ? oldest : shallowest;
+    const int chosen = oldest >= 0 ? oldest : shallowest;
+    held = e[chosen];
+    return &bucket[chosen];
 }
 
 // Writes an entry for key into the slot chosen for it. A move-less write
 // keeps the move already stored for the same key.
 inline void writeEntry(u64 key, u32 move, u32 info) {
     bool sameOrEmpty = false;
-    HashEntry* slot = chooseSlot(key, sameOrEmpty);
-    if (sameOrEmpty && move == 0 && slot->key == key) move = slot->move;
-    slot->key = key;
-    slot->move = move;
-    slot->info = info;
-    tableDirty = true;
+    HashEntry held;
+    TableSlot* slot = chooseSlot(key, sameOrEmpty, held);
+    if (sameOrEmpty && move == 0 && held.key == key) move = held.move;
+    writeSlot(*slot, key, move, info);
+    markDirty();
 }
 
 }  // namespace
@@ -129,7 +161,7 @@ bool allocateTable(u32 megabytes) {
     currentAge = 0;
     for (u32 size = tableMegabytesFor(megabytes);; size /= 2) {
         u64 count = u64(size) * EntriesPerMegabyte;
-        u64 bytes = count * sizeof(HashEntry) + 63;
+        u64 bytes = count * sizeof(TableSlot) + 63;
         // A 32-bit build cannot even express the larger sizes; treat them as
         // a failed allocation rather than allocating a wrapped byte count.
         void* block = bytes <= u64(SIZE_MAX) ? tableAllocator(std::size_t(bytes)) : nullptr;
@@ -137,9 +169,10 @@ bool allocateTable(u32 megabytes) {
             rawBlock = static_cast<unsigned char*>(block);
             rawBytes = std::size_t(bytes);
             if (!blocksComeZeroed) std::memset(rawBlock, 0, rawBytes);
-            tableDirty = false;
+            tableDirty.store(false, std::memory_order_relaxed);
             std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(rawBlock) + 63) & ~std::uintptr_t(63);
-            entries = reinterpret_cast<HashEntry*>(start);
+            // Zeroed memory is a valid array of empty slots (two zero words each).
+            entries = reinterpret_cast<TableSlot*>(start);
             entryCount = u32(count);
             indexMask = entryCount - BucketSize;
             return true;
@@ -149,12 +182,12 @@ bool allocateTable(u32 megabytes) {
     }
 }
 
-bool tableWritten() { return tableDirty; }
+bool tableWritten() { return tableDirty.load(std::memory_order_relaxed); }
 
 void clearTable() {
     currentAge = 0;
-    if (rawBlock != nullptr && tableDirty) std::memset(rawBlock, 0, rawBytes);
-    tableDirty = false;
+    if (rawBlock != nullptr && tableDirty.load(std::memory_order_relaxed)) std::memset(rawBlock, 0, rawBytes);
+    tableDirty.store(false, std::memory_order_relaxed);
 }
 
 bool tableAllocated() { return entries != nullptr; }
@@ -163,11 +196,21 @@ u32 tableEntryCount() { return entryCount; }
 
 void advanceTableAge() { currentAge = (currentAge + 1) & 31; }
 
-HashEntry* probeTable(u64 key) {
+HashEntry* probeTable(u64 key, HashEntry& copy) {
     if (entries == nullptr) return nullptr;
-    HashEntry* bucket = bucketOf(key);
+    const TableSlot* bucket = bucketOf(key);
+    for (u32 i = 0; i < BucketSize; ++i) {
+        copy = readSlot(bucket[i]);
+        if (copy.key == key) return &copy;
+    }
+    return nullptr;
+}
+
+const TableSlot* findTableSlot(u64 key) {
+    if (entries == nullptr) return nullptr;
+    const TableSlot* bucket = bucketOf(key);
     for (u32 i = 0; i < BucketSize; ++i)
-        if (bucket[i].key == key) return &bucket[i];
+        if (readSlot(bucket[i]).key == key) return &bucket[i];
     return nullptr;
 }
 
@@ -201,7 +244,8 @@ void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound) {
 
 void storeMoveHint(u64 key, u32 move) {
     if (entries == nullptr) return;
-    if (HashEntry* e = probeTable(key)) {
+    HashEntry copy;
+    if (HashEntry* e = probeTable(key, copy)) {
         int bound = entryBound(*e);
         int score = storedScore(*e);
         if (bound == ExactBound || (bound == UpperBound && score < -MateScore) ||

@@ -1,23 +1,36 @@
-// The transposition table: one per process, 16-byte entries in buckets of
-// four, each bucket one 64-byte block.
+// The transposition table: one per process, shared by every search thread;
+// 16-byte slots in buckets of four, each bucket one 64-byte block.
 #pragma once
+#include <atomic>
 #include <cstddef>
 
 #include "board/types.h"
 
+// One entry as the search reads it: a copy taken from the table.
 struct HashEntry {
     u64 key;    // full hashKey; 0 marks an empty entry
     u32 move;
     u32 info;   // bound 0..1 | depth (quarter plies) 2..10 | age 11..15 | score 16..31 (signed)
 };
-static_assert(sizeof(HashEntry) == 16, "a bucket of four entries must fill one 64-byte block");
+
+// How an entry is kept: two 64-bit words, each read and written whole
+// (relaxed atomics, plain moves on x86-64), the key stored XOR the data. A
+// reader that meets a half-written slot (the words of two different writes)
+// computes a key that is not its own and takes it for a miss.
+struct TableSlot {
+    std::atomic<u64> check;  // key ^ data; 0 together with data in an empty slot
+    std::atomic<u64> data;   // move | info << 32
+};
+static_assert(sizeof(TableSlot) == 16, "a bucket of four slots must fill one 64-byte block");
 
 // The Hash setting's range in megabytes, as the UCI option advertises it;
 // the option and quorle.ini keep their values within it.
 constexpr int MinHashMegabytes = 1;
 constexpr int MaxHashMegabytes = 8192;
 
-extern u32 currentAge;  // 0..31, advanced once per root search
+// 0..31, advanced once per root search, by the main search thread before any
+// helper starts.
+extern u32 currentAge;
 
 // Sizes the table for a request in megabytes (rounded up to a power of two,
 // 1..32768; larger requests give 1). On failure prints the out-of-memory line
@@ -32,7 +45,12 @@ bool tableAllocated();
 u32 tableEntryCount();
 // Advances currentAge by one, modulo 32 (once per root search).
 void advanceTableAge();
-HashEntry* probeTable(u64 key);
+// A copy of the entry for key in `copy`, and &copy; nullptr when there is
+// none (or only a half-written one).
+HashEntry* probeTable(u64 key, HashEntry& copy);
+// The slot that holds key, nullptr when none does (tests and diagnostics:
+// where an entry was placed).
+const TableSlot* findTableSlot(u64 key);
 // Starts loading the bucket of key into the cache, so that a probe soon
 // after does not wait for memory. No effect on the table's contents.
 void prefetchTable(u64 key);
@@ -41,7 +59,8 @@ int entryScore(const HashEntry& e, int ply);
 inline int entryDepth(const HashEntry& e) { return int((e.info >> 2) & 511); }
 inline int entryBound(const HashEntry& e) { return int(e.info & 3); }
 inline int entryAge(const HashEntry& e) { return int((e.info >> 11) & 31); }
-// True and the score when the entry settles the node (its age is refreshed).
+// True and the score when the entry settles the node (its age is refreshed,
+// in the copy and in the table).
 bool tableCutoff(HashEntry& e, int depth, int ply, int alpha, int beta, int& score);
 void storeEntry(u64 key, u32 move, int score, int depth, int ply, int bound);
 void storeMoveHint(u64 key, u32 move);

@@ -2,8 +2,8 @@
 
 #include "board/fen.h"
 #include "frontend/output.h"
-#include "search/engine.h"
-#include "search/gamerecord.h"
+#include "frontend/engine.h"
+#include "frontend/game.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "eval/strength.h"
@@ -69,38 +69,39 @@ u64 runBench(Engine& engine, int depth) {
     Engine& e = engine;
     if (depth < 1) depth = 1;
     if (depth > BenchMaxDepth) depth = BenchMaxDepth;
-    const SavedSettings saved{e.hashSizeMb, e.limits.multiPv, e.bookUsable, e.strength, e.listener};
-    const bool resized = e.hashSizeMb != BenchHashMb;
+    const SavedSettings saved{e.game.hashSizeMb, e.game.limits.multiPv, e.game.bookUsable, e.game.strength, e.searcher.listener};
+    const bool resized = e.game.hashSizeMb != BenchHashMb;
     if (resized) allocateTable(BenchHashMb);
-    e.limits.multiPv = 1;
-    e.strength = Strength{};
-    e.listener = &e.nullListener;
+    e.game.limits.multiPv = 1;
+    e.game.strength = Strength{};
+    e.searcher.listener = &e.searcher.nullListener;
 
     u64 total = 0;
     const u64 start = wallClockMicros();
     for (int i = 0; i < PositionCount; ++i) {
         newGame(e);  // also clears the table, the history and the killers
-        e.bookUsable = 0;
-        readFen(e, Positions[i]);
-        e.limits.timeMode = DepthMode;
-        e.limits.depthLimit = depth;
-        e.limits.movesToGo = 0;
-        e.pondering = 0;
-        e.stopCode = StopNone;
-        e.nodes = 0;
-        rootSearch(e);
-        total += e.nodes;
-        printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(e.nodes),
+        e.game.bookUsable = 0;
+        readFen(e.game, Positions[i]);
+        e.game.limits.timeMode = DepthMode;
+        e.game.limits.depthLimit = depth;
+        e.game.limits.movesToGo = 0;
+        e.searcher.pondering = 0;
+        e.searcher.stopCode = StopNone;
+        e.searcher.nodes = 0;
+        // With helper threads (UCI Threads before "bench") their nodes count too.
+        const u64 nodes = rootSearch(e).nodes;
+        total += nodes;
+        printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(nodes),
                   Positions[i]);
     }
     const u64 elapsed = wallClockMicros() - start;
 
-    e.listener = saved.listener;
-    e.strength = saved.strength;
-    e.limits.multiPv = saved.multiPv;
+    e.searcher.listener = saved.listener;
+    e.game.strength = saved.strength;
+    e.game.limits.multiPv = saved.multiPv;
     if (resized) allocateTable(saved.hashSizeMb > 0 ? u32(saved.hashSizeMb) : 0u);
     newGame(e);
-    e.bookUsable = saved.bookUsable;
+    e.game.bookUsable = saved.bookUsable;
 
     printLine("Nodes searched: %llu", static_cast<unsigned long long>(total));
     printLine("Total time (ms): %llu", static_cast<unsigned long long>(elapsed / 1000));

@@ -5,12 +5,12 @@
 #include "board/fen.h"
 #include "frontend/application.h"
 #include "frontend/output.h"
-#include "search/engine.h"
-#include "search/search.h"
+#include "frontend/engine.h"
+#include "eval/evaluate.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 void runEvalSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;
@@ -23,7 +23,7 @@ void runEvalSuite(Application& app, const char* fileName) {
         if (strlen(line) <= 1) continue;
         blankControlCharacters(line);
         clearTable();
-        if (readFen(engine, line)) printLine("%s ; eval %d", line, lazyEvaluate(engine, -MateScore, MateScore));
+        if (readFen(engine.game, line)) printLine("%s ; eval %d", line, evaluate(engine.game.position, engine.game.strength));
         ++lines;
     }
     fclose(file);

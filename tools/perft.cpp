@@ -9,16 +9,34 @@
 #include "tools/liststack.h"
 #include "tools/rate.h"
 
-// Every move of the last ply is made and tested too: no bulk counting.
+namespace {
+
+// The last ply: every move is made, tested and taken back like at any other
+// ply (no bulk counting). Its loop stands apart so that nothing is live across
+// a recursive call there, and the inlined make and take-back get the registers.
+// The take-back reads the move from the list again: decoding it afresh costs
+// less than keeping the decoded fields through the attack test.
+u64 perftLastPly(Position& pos, const MoveEntry* list, int n) {
+    u64 total = 0;
+    for (int i = 0; i < n; ++i) {
+        makeMoveInline(pos, list[i].move);
+        total += !moverLeftInCheck(pos);
+        unmakeMoveInline(pos, list[i].move);
+    }
+    return total;
+}
+
+}  // namespace
+
 u64 perftCount(Position& pos, MoveList* lists, int depth) {
     MoveEntry* list = lists[depth].entries;
     const int n = generateMoves(pos, list, sideToMoveInCheck(pos));
+    if (depth <= 1) return perftLastPly(pos, list, n);
     u64 total = 0;
     for (int i = 0; i < n; ++i) {
-        const Move m = list[i].move;
-        makeMove(pos, m);
-        if (!moverLeftInCheck(pos)) total += depth <= 1 ? 1 : perftCount(pos, lists, depth - 1);
-        unmakeMove(pos, m);
+        makeMoveInline(pos, list[i].move);
+        if (!moverLeftInCheck(pos)) total += perftCount(pos, lists, depth - 1);
+        unmakeMoveInline(pos, list[i].move);
     }
     return total;
 }

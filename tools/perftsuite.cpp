@@ -7,13 +7,13 @@
 #include "board/fen.h"
 #include "frontend/application.h"
 #include "frontend/output.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/tt.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
             clearTable();
             // A rejected position is a failed line; counting the previous
             // position again could report it as matched.
-            if (!readFen(engine, line)) continue;
-            const u64 leafNodes = perft(engine.position, depth);
+            if (!readFen(engine.game, line)) continue;
+            const u64 leafNodes = perft(engine.game.position, depth);
 
             char countText[24];
             snprintf(countText, sizeof countText, "%llu", (unsigned long long)leafNodes);

@@ -8,12 +8,12 @@
 #include "board/movetext.h"
 #include "frontend/application.h"
 #include "frontend/output.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/liststack.h"
 #include "tools/suites.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 void runSeeSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;
@@ -31,8 +31,8 @@ void runSeeSuite(Application& app, const char* fileName) {
             if (p[0] != 'b' || p[1] != 'm') continue;
             copyRange(line, p, position);
             clearTable();
-            if (!readFen(engine, position)) continue;
-            int count = generateMoves(engine.position, list, sideToMoveInCheck(engine.position));
+            if (!readFen(engine.game, position)) continue;
+            int count = generateMoves(engine.game.position, list, sideToMoveInCheck(engine.game.position));
             for (int i = 0; i < count; ++i) moveToLongText(list[i].move, text);
         }
         ++lines;

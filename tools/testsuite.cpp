@@ -11,13 +11,13 @@
 #include "board/movetext.h"
 #include "frontend/application.h"
 #include "frontend/output.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -36,28 +36,28 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
     printLine("-------------------------------------------------------------------------------");
     printLine("%s %s %s; id %s;\n", position, avoid ? "am" : "bm", expected, id);
     clearTable();
-    if (!readFen(engine, position)) {
+    if (!readFen(engine.game, position)) {
         printLine("ERROR : bad FEN !");
         totals.failures.emplace_back(line);
         return;
     }
-    Position& pos = engine.position;
+    Position& pos = engine.game.position;
     MoveEntry generated[MoveListCapacity];
     int count = generateMoves(pos, generated, sideToMoveInCheck(pos));
     if (count == 0) {
         totals.failures.emplace_back(line);
         return;
     }
-    engine.pondering = 0;
+    engine.searcher.pondering = 0;
     rootSearch(engine);
-    if (engine.bookPly == 0) {
+    if (engine.game.bookPly == 0) {
         fputs("no result !", stdout);
         fflush(stdout);
         totals.failures.emplace_back(line);
         return;
     }
-    totals.nodes += engine.nodes;
-    Move played = engine.gameMoves[engine.gameMoveCount - 1].move;
+    totals.nodes += engine.searcher.nodes;
+    Move played = engine.game.gameMoves[engine.game.gameMoveCount - 1].move;
     char san[16], longText[16];
     moveToSan(played, generated, count, san);
     moveToLongText(played, longText);
@@ -68,7 +68,7 @@ void testPosition(Engine& engine, const char* position, const char* expected, co
         printLine("result => '%s' : bad", san);
         totals.failures.emplace_back(line);
     }
-    unsigned depth = unsigned(engine.completedDepth);
+    unsigned depth = unsigned(engine.searcher.completedDepth);
     totals.depthSum += depth;
     if (depth < totals.depthMin) totals.depthMin = depth;
     if (depth > totals.depthMax) totals.depthMax = depth;
@@ -118,12 +118,12 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
     Engine& engine = *app.engine;
     initialise(engine, app.hashSizeMb);
     newGame(engine);
-    engine.limits.timeMode = MoveTimeMode;
-    engine.limits.moveTime = suiteMoveMicros(seconds);
+    engine.game.limits.timeMode = MoveTimeMode;
+    engine.game.limits.moveTime = suiteMoveMicros(seconds);
 
     FILE* file = fopen(fileName, "r");
     if (file) {
-        engine.suiteMode = 1;
+        engine.searcher.suiteMode = 1;
         printLine("Quorle version %s\n", VersionText);
         printLine("Test suite : %s\n", fileName);
         u64 start = wallClockMicros();
@@ -150,7 +150,7 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
             fputs(failed.c_str(), stdout);
         }
         fflush(stdout);
-        engine.suiteMode = 0;
+        engine.searcher.suiteMode = 0;
     }
     releaseEngine(engine);
     return 1;

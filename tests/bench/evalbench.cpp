@@ -12,7 +12,7 @@
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 
 namespace {

@@ -21,23 +21,20 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "book/polyglotbook.h"
-#include "search/engine.h"
-#include "search/gamerecord.h"
+#include "frontend/engine.h"
+#include "frontend/game.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 struct BookFormat {
     const char* name;
-    bool (*load)(Engine&, const u8*, size_t);
+    bool (*load)(Game&, const u8*, size_t);
     bool opensBook;  // sets the Engine's book state as the protocols' loading does
 };
 
-// Every way the program loads a book; each input is tried as each. The
-// engine's own loading tells the formats apart by the "BOOK" magic, so the
-// Polyglot reader is also fed every input directly.
 // The input as a Polyglot book the reader accepts (see above).
-bool loadOrderedPolyglot(Engine&, const u8* data, size_t size) {
+bool loadOrderedPolyglot(Game&, const u8* data, size_t size) {
     static std::vector<u8> ordered;
     const size_t count = size / PolyglotEntrySize;
     ordered.assign(data, data + count * PolyglotEntrySize);
@@ -57,9 +54,12 @@ bool loadOrderedPolyglot(Engine&, const u8* data, size_t size) {
     return loadPolyglotBook(ordered.data(), ordered.size());
 }
 
+// Every way the program loads a book; each input is tried as each. The
+// engine's own loading tells the formats apart by the "BOOK" magic, so the
+// Polyglot reader is also fed every input directly.
 const BookFormat Formats[] = {
     {"own", loadBookFromMemory, true},
-    {"polyglot", [](Engine&, const u8* data, size_t size) { return loadPolyglotBook(data, size); }, false},
+    {"polyglot", [](Game&, const u8* data, size_t size) { return loadPolyglotBook(data, size); }, false},
     {"ordered polyglot", loadOrderedPolyglot, false},
 };
 
@@ -106,8 +106,8 @@ bool probe(const char* format) {
 
     // Following the book from the start position, as the root does: a book
     // move is played only when it is legal there.
-    Position& pos = engine->position;
-    setStartPosition(*engine);
+    Position& pos = engine->game.position;
+    setStartPosition(engine->game);
     BookEntry scratch;
     bool found = false;
     for (int ply = 0; ply < BookMaxPlyAfterLoad; ++ply) {
@@ -150,12 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++counts.inputs;
     for (size_t f = 0; f < std::size(Formats); ++f) {
         const BookFormat& format = Formats[f];
-        engine->bookUsable = 0;
-        engine->bookMaxPly = 0;
-        const bool loaded = format.load(*engine, data, size);
+        engine->game.bookUsable = 0;
+        engine->game.bookMaxPly = 0;
+        const bool loaded = format.load(engine->game, data, size);
         fuzz::check(loaded || (bookEntryCount() == 0 && !polyglotBookLoaded()), format.name,
                     "a refused book is not empty");
-        fuzz::check(!format.opensBook || (engine->bookUsable == 1 && engine->bookMaxPly == BookMaxPlyAfterLoad),
+        fuzz::check(!format.opensBook || (engine->game.bookUsable == 1 && engine->game.bookMaxPly == BookMaxPlyAfterLoad),
                     format.name, "book state after loading");
         if (loaded && bookEntryCount() + polyglotEntryCount() > 0) ++counts.loaded[f];
         if (probe(format.name)) ++counts.found[f];

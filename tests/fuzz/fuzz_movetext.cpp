@@ -14,8 +14,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
-#include "search/engine.h"
-#include "search/gamerecord.h"
+#include "frontend/engine.h"
+#include "frontend/game.h"
 #include "search/rootsearch.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -25,14 +25,14 @@ Engine* engine = nullptr;
 Position* before = nullptr;
 
 void checkRecord(const Engine& e, const char* when) {
-    const Position& pos = e.position;
+    const Position& pos = e.game.position;
     fuzz::checkConsistent(pos, when);
-    fuzz::check(e.gameMoveCount >= 0 && e.gameMoveCount <= GameRecordCapacity, when, "game record count");
-    fuzz::check(e.bookPly >= 0 && e.bookPly <= e.gameMoveCount, when, "bookPly");
+    fuzz::check(e.game.gameMoveCount >= 0 && e.game.gameMoveCount <= GameRecordCapacity, when, "game record count");
+    fuzz::check(e.game.bookPly >= 0 && e.game.bookPly <= e.game.gameMoveCount, when, "bookPly");
     fuzz::check(pos.historyCount >= 0 && pos.historyCount <= HistoryCapacity - MaxPly, when, "history room");
     fuzz::check(pos.ply == pos.historyCount, when, "key stack and history differ");
-    if (e.gameMoveCount > 0 && pos.historyCount > 0)
-        fuzz::check(e.gameMoves[e.gameMoveCount - 1].move == pos.history[pos.historyCount - 1].move, when,
+    if (e.game.gameMoveCount > 0 && pos.historyCount > 0)
+        fuzz::check(e.game.gameMoves[e.game.gameMoveCount - 1].move == pos.history[pos.historyCount - 1].move, when,
                     "last game move is not the last move made");
 }
 
@@ -51,19 +51,19 @@ bool isLegalMove(Position& pos, Move m) {
 
 // Plays one text; checks what a refusal and an acceptance must leave.
 bool playChecked(Engine& e, const char* text, bool list) {
-    Position& pos = e.position;
+    Position& pos = e.game.position;
     fuzz::snapshot(*before, pos);
-    const int recorded = e.gameMoveCount;
-    const bool played = list ? playMoveList(e, text) : playMoveText(e, text);
+    const int recorded = e.game.gameMoveCount;
+    const bool played = list ? playMoveList(e.game, text) : playMoveText(e.game, text);
     checkRecord(e, list ? "after playMoveList" : "after playMoveText");
     if (!list) {
         if (!played) {
-            fuzz::check(fuzz::samePosition(pos, *before) && e.gameMoveCount == recorded, "refused move text changed the game",
+            fuzz::check(fuzz::samePosition(pos, *before) && e.game.gameMoveCount == recorded, "refused move text changed the game",
                         text);
         } else {
-            const Move m = e.gameMoves[e.gameMoveCount - 1].move;
+            const Move m = e.game.gameMoves[e.game.gameMoveCount - 1].move;
             // The record may have dropped its oldest entries to make room.
-            fuzz::check(e.gameMoveCount == recorded + 1 || e.gameMoveCount <= recorded, "accepted move not recorded once", text);
+            fuzz::check(e.game.gameMoveCount == recorded + 1 || e.game.gameMoveCount <= recorded, "accepted move not recorded once", text);
             unmakeMove(pos, m);
             fuzz::check(isLegalMove(pos, m), "accepted move is not legal", text);
             makeMove(pos, m);
@@ -87,18 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine& e = *engine;
     size_t lineEnd = input.find('\n');
     std::string header = input.substr(0, lineEnd);
-    e.chess960 = 0;
+    e.game.chess960 = 0;
     if (!header.empty() && header[0] == '*') {
-        e.chess960 = 1;
+        e.game.chess960 = 1;
         header.erase(0, 1);
     }
-    if (!readFen(e, header.c_str())) setStartPosition(e);
-    e.position.historyCount = 0;
-    e.position.ply = 0;
+    if (!readFen(e.game, header.c_str())) setStartPosition(e.game);
+    e.game.position.historyCount = 0;
+    e.game.position.ply = 0;
     // Only boards that can arise in a game: the readers check moves with the
     // king test, which means nothing with missing or extra kings or with the
     // side not to move in check.
-    Position& pos = e.position;
+    Position& pos = e.game.position;
     if (popCount(pos.pieces[White][King]) != 1 || popCount(pos.pieces[Black][King]) != 1 || moverLeftInCheck(pos))
         return 0;
     checkRecord(e, "after set-up");
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool isLegal = !moverLeftInCheck(pos);
         unmakeMove(pos, m);
         if (!isLegal) continue;
-        moveToCoordinate(m, castleTextOf(e), texts[legalCount]);
+        moveToCoordinate(m, castleTextOf(e.game), texts[legalCount]);
         legal[legalCount++] = m;
     }
     for (int i = 0; i < legalCount; ++i) {
@@ -140,11 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* t : {static_cast<const char*>(texts[i]), castleText}) {
             if (t == nullptr) continue;
             fuzz::snapshot(*before, pos);
-            fuzz::check(playMoveText(e, t), "written move refused", t);
-            fuzz::check(t == castleText ? e.gameMoves[e.gameMoveCount - 1].move == m
-                                        : meant(e.gameMoves[e.gameMoveCount - 1].move, t),
+            fuzz::check(playMoveText(e.game, t), "written move refused", t);
+            fuzz::check(t == castleText ? e.game.gameMoves[e.game.gameMoveCount - 1].move == m
+                                        : meant(e.game.gameMoves[e.game.gameMoveCount - 1].move, t),
                         "written move read as another", t);
-            fuzz::check(takeBackGameMove(e), "written move cannot be taken back", t);
+            fuzz::check(takeBackGameMove(e.game), "written move cannot be taken back", t);
             fuzz::check(fuzz::samePosition(pos, *before), "take-back did not restore the board", t);
         }
     }

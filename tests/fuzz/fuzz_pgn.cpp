@@ -12,7 +12,7 @@
 #include "book/book.h"
 #include "book/bookbuilder.h"
 #include "book/pgn.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(readPgnText(text, size, Depth, lines), "depth refused");
     checkLines(lines, Depth);
 
-    buildBookFromLines(engine->position, lines, 1);
-    fuzz::checkConsistent(engine->position, "after building");
-    fuzz::check(engine->gameMoveCount == 0 && engine->position.historyCount == 0, "builder left moves behind");
+    buildBookFromLines(engine->game.position, lines, 1);
+    fuzz::checkConsistent(engine->game.position, "after building");
+    fuzz::check(engine->game.gameMoveCount == 0 && engine->game.position.historyCount == 0, "builder left moves behind");
     const u32 count = bookEntryCount();
     const BookEntry* entries = bookEntries();
     for (u32 i = 1; i < count; ++i) fuzz::check(entries[i - 1].key < entries[i].key, "book not sorted");

@@ -48,7 +48,7 @@
 #include "frontend/console.h"
 #include "frontend/output.h"
 #include "frontend/protocol.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -95,14 +95,14 @@ public:
 private:
     void cap() {
         Engine& e = *engine;
-        if (e.nodes < SessionNodeCap || e.stopCode != StopNone) return;
-        if (!e.pondering && e.limits.timeMode != InfiniteMode) {
-            e.stopCode = StopRequested;
+        if (e.searcher.nodes < SessionNodeCap || e.searcher.stopCode != StopNone) return;
+        if (!e.searcher.pondering && e.game.limits.timeMode != InfiniteMode) {
+            e.searcher.stopCode = StopRequested;
             return;
         }
-        while (e.stopCode == StopNone && (e.pondering || e.limits.timeMode == InfiniteMode) && !app->quit)
+        while (e.searcher.stopCode == StopNone && (e.searcher.pondering || e.game.limits.timeMode == InfiniteMode) && !app->quit)
             inner->onInputAvailable();
-        if (e.stopCode == StopNone && !e.pondering && e.limits.timeMode != InfiniteMode) e.stopCode = StopRequested;
+        if (e.searcher.stopCode == StopNone && !e.searcher.pondering && e.game.limits.timeMode != InfiniteMode) e.searcher.stopCode = StopRequested;
     }
 };
 
@@ -154,26 +154,35 @@ inline void* pawnTableAllocator(std::size_t bytes) { return blockPool.take(bytes
 inline void pawnTableRelease(void* memory) { blockPool.give(memory, false); }
 
 // The search's poll, as the engine's search and protocols call it in these
-// harnesses (the wrap names its mangled symbol, pollSearch(Engine&)).
-extern "C" bool __real__Z10pollSearchR6Engine(Engine& engine);
-extern "C" bool __wrap__Z10pollSearchR6Engine(Engine& engine) {
-    Engine& e = engine;
-    const u64 ceiling = e.listener == &e.nullListener ? ToolNodeCeiling : SessionNodeCeiling;
-    if (e.nodes >= ceiling && e.stopCode == StopNone) {
-        if (!e.pondering && e.limits.timeMode != InfiniteMode) {
-            e.stopCode = StopRequested;
+// harnesses (the wrap names its mangled symbol, pollSearch(Searcher&)).
+extern "C" bool __real__Z10pollSearchR8Searcher(Searcher& searcher);
+extern "C" bool __wrap__Z10pollSearchR8Searcher(Searcher& searcher) {
+    Searcher& s = searcher;
+    const bool budgeted = !s.pondering && s.limits.timeMode != InfiniteMode;
+    if (s.listener == &s.nullListener) {
+        // A tool's own search (the bench's); the helper threads' searches,
+        // which their main search ends, go on untouched.
+        if (budgeted && s.nodes >= ToolNodeCeiling && s.stopCode == StopNone) {
+            s.stopCode = StopRequested;
+            return false;
+        }
+        return __real__Z10pollSearchR8Searcher(searcher);
+    }
+    if (s.nodes >= SessionNodeCeiling && s.stopCode == StopNone) {
+        if (budgeted) {
+            s.stopCode = StopRequested;
             return false;
         }
         // The input never runs dry without ending such a search (end of
         // input stops it); should it not, the session would never end.
-        if (e.inputClosed) {
-            e.stopCode = StopRequested;
+        if (s.inputClosed) {
+            s.stopCode = StopRequested;
             return false;
         }
         // Due now: the pipe is always readable, so the poll reads a line.
-        e.pollCounter = e.pollInterval > 0 ? e.pollInterval - 1 : 0;
+        s.pollCounter = s.pollInterval > 0 ? s.pollInterval - 1 : 0;
     }
-    return __real__Z10pollSearchR6Engine(engine);
+    return __real__Z10pollSearchR8Searcher(searcher);
 }
 
 // The session's lines as they go into the pipe.
@@ -223,7 +232,7 @@ public:
         readPgnText(pgn, sizeof pgn - 1, 8, lines);
         Engine* engine = new Engine();
         initialise(*engine, 1);
-        buildBookFromLines(engine->position, lines, 1);
+        buildBookFromLines(engine->game.position, lines, 1);
         check(writeBookFile("quorlebook-11.bin"), "cannot write the session book");
         clearBook();
         releaseEngine(*engine);
@@ -259,16 +268,16 @@ public:
         char* buffer = app.inputBuffer;
         while (!app.quit) {
             if (!fgets(buffer, InputBufferSize, stdin)) {
-                e.inputClosed = 1;
+                e.searcher.inputClosed = 1;
                 app.protocol->endOfInput();
                 break;
             }
             char* newline = strchr(buffer, '\n');
             if (newline) *newline = '\0';
             if (buffer[0] == '\0') continue;
-            if (e.listener != &e.nullListener && e.listener != &capped) {
-                capped.wrap(e.listener);
-                e.listener = &capped;
+            if (e.searcher.listener != &e.searcher.nullListener && e.searcher.listener != &capped) {
+                capped.wrap(e.searcher.listener);
+                e.searcher.listener = &capped;
             }
             if (app.protocol->handleCommand(buffer) == 0) app.quit = true;
             // Before "uci" or "xboard" there is no position yet to check.
@@ -276,13 +285,10 @@ public:
         }
 
         // Shutdown.
-        app.ponderEnabled = 0;
-        e.ponderOption = 0;
-        e.pondering = 0;
-        e.ponderMove = NoMove;
-        if (e.searching) e.stopCode = StopAbort;
+        e.game.ponder = 0;
+        if (e.searcher.searching) e.searcher.stopCode = StopAbort;
         releaseEngine(e);
-        e.listener = &e.nullListener;
+        e.searcher.listener = &e.searcher.nullListener;
         delete app.protocol;
         delete[] app.inputBuffer;
         app.engine->~Engine();
@@ -291,8 +297,8 @@ public:
 
 private:
     void checkBetweenCommands(const Engine& e) {
-        check(e.searching == 0, "a search is still marked running between commands");
-        const Position& pos = e.position;
+        check(e.searcher.searching == 0, "a search is still marked running between commands");
+        const Position& pos = e.game.position;
         // A FEN may give a colour two kings, or leave the side not to move in
         // check; the engine then may capture a king, and nothing keeps that
         // colour's kingSquare on a remaining king. From then on the session
@@ -303,8 +309,8 @@ private:
             kingCount[c] = kings;
         }
         checkConsistent(pos, "between commands", oddKings);
-        check(e.gameMoveCount >= 0 && e.gameMoveCount <= GameRecordCapacity, "game record count");
-        check(e.bookPly >= 0 && e.bookPly <= e.gameMoveCount, "bookPly beyond the game record");
+        check(e.game.gameMoveCount >= 0 && e.game.gameMoveCount <= GameRecordCapacity, "game record count");
+        check(e.game.bookPly >= 0 && e.game.bookPly <= e.game.gameMoveCount, "bookPly beyond the game record");
         check(pos.historyCount >= 0 && pos.historyCount <= HistoryCapacity - MaxPly, "no room left for a search");
         check(pos.ply >= 0 && pos.ply <= HistoryCapacity - MaxPly, "no room left on the key stack");
     }

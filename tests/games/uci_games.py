@@ -115,13 +115,13 @@ def position_line(start_fen, moves):
     return line + (" moves " + " ".join(moves) if moves else "")
 
 
-def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log, start_fen=None):
+def play_game(args, referee, engine_white, clock_setting, ponder, max_plies, log, start_fen=None, threads=1):
     """One game; returns the result text. Raises GameFailure on a fault of the
     engine under test. A game from a FEN starts with White to move."""
     base, inc, per_control = clock_setting
     clocks = [Clock(base, inc, per_control), Clock(base, inc, per_control)]  # index 0 White, 1 Black
     engine_side = 0 if engine_white else 1
-    options = [("Hash", 16), ("Ponder", "true" if ponder else "false")]
+    options = [("Hash", 16), ("Ponder", "true" if ponder else "false"), ("Threads", threads)]
     engine = UciPlayer([args.engine], "quorle", options)
     sf_options = [("Threads", 1), ("Hash", 16), ("Skill Level", args.skill)]
     opponent = UciPlayer([args.stockfish], "stockfish", sf_options)
@@ -234,27 +234,28 @@ def main():
         return 77
     referee = Referee(args.referee_dir)
 
-    # (description, engine plays White, (base ms, increment ms, moves per control), ponder, start FEN)
+    # (description, engine plays White, (base ms, increment ms, moves per control), ponder, start FEN,
+    #  search threads)
     games = [
-        ("10s + 0.1s, quorle White", True, (10000, 100, 0), False, None),
-        ("5s / 40 moves, quorle Black, pondering", False, (5000, 0, 40), True, None),
-        ("10s + 0.1s, quorle Black, pondering", False, (10000, 100, 0), True, None),
+        ("10s + 0.1s, quorle White", True, (10000, 100, 0), False, None, 1),
+        ("5s / 40 moves, quorle Black, pondering", False, (5000, 0, 40), True, None, 1),
+        ("10s + 0.1s, quorle Black, pondering, 2 threads", False, (10000, 100, 0), True, None, 2),
         # Kings on their back rank off the e-file, no castling rights: a king
         # step to the g- or c-file is an ordinary move (f1g1, d8c8, h8g8).
         ("from a FEN, kings f1 and g8, 4s + 0.05s, quorle White", True, (4000, 50, 0), False,
-         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34"),
+         "6k1/5p2/p5p1/P6p/1n6/1r1P2P1/1B3P1P/1R3K2 w - - 3 34", 1),
         ("from a FEN, kings f1 and f8, 4s + 0.05s, quorle Black, pondering", False, (4000, 50, 0), True,
-         "rnbq1k1r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1K1R w - - 4 5"),
+         "rnbq1k1r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1K1R w - - 4 5", 1),
     ]
     if args.quick:
         games = games[1:2]
     failures = 0
     started = time.monotonic()
-    for description, engine_white, clock_setting, ponder, start_fen in games:
+    for description, engine_white, clock_setting, ponder, start_fen, threads in games:
         print(f"game: {description}", flush=True)
         try:
             play_game(args, referee, engine_white, clock_setting, ponder, args.max_plies,
-                      lambda text: print(text, flush=True), start_fen)
+                      lambda text: print(text, flush=True), start_fen, threads)
         except GameFailure as e:
             failures += 1
             print(f"  FAILED: {e}", flush=True)

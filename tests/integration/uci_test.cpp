@@ -84,6 +84,7 @@ TEST_F(Uci, IdentificationListsEveryOption) {
     const std::vector<std::string> expected = {
         "id author Ostravel",
         "option name Hash type spin default 32 min 1 max 8192",
+        "option name Threads type spin default 1 min 1 max 64",
         "option name Ponder type check default false",
         "option name OwnBook type check default false",
         "option name Book File type string default quorlebook-11.bin",

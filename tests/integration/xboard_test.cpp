@@ -134,7 +134,7 @@ TEST(Xboard, AnnouncesItsFeaturesOnceOnXboard) {
     std::string bin = enginePath();
     const char* arch = bin.size() >= 3 && bin.compare(bin.size() - 3, 3, "-32") == 0 ? "32 bits" : "64 bits";
     EXPECT_EQ(e.feature, std::string("feature setboard=1 myname=\"Quorle 1.8 ") + arch +
-                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" done=1 colors=0");
+                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" smp=1 done=1 colors=0");
     e.send("protover 2");
     e.send("accepted setboard");
     std::vector<std::string> lines = e.sync();

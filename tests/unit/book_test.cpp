@@ -12,8 +12,8 @@
 
 #include "book/book.h"
 #include "book/polyglotbook.h"
-#include "search/engine.h"
-#include "search/gamerecord.h"
+#include "frontend/engine.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ protected:
         if (f) fclose(f);
         return bytes;
     }
-    bool load(const std::string& name) { return loadBook(*engine_, name.c_str()); }
+    bool load(const std::string& name) { return loadBook(engine_->game, name.c_str()); }
 
     std::unique_ptr<Engine> engine_;
     std::string dir_;
@@ -90,8 +90,8 @@ Bytes sampleBook() {
 
 TEST_F(Book, LoadsSampleAndFindsEveryKey) {
     ASSERT_TRUE(load(write(sampleBook().data)));
-    EXPECT_EQ(engine_->bookUsable, 1);
-    EXPECT_EQ(engine_->bookMaxPly, 20);
+    EXPECT_EQ(engine_->game.bookUsable, 1);
+    EXPECT_EQ(engine_->game.bookMaxPly, 20);
     ASSERT_EQ(bookEntryCount(), 3u);
 
     const BookEntry* first = findBookEntry(0x10);
@@ -139,13 +139,13 @@ TEST_F(Book, DamagedFilesFailLikeMissingOnes) {
 
     for (size_t i = 0; i < bad.size(); ++i) {
         ASSERT_TRUE(load(write(good)));  // a good book first: a failed load must empty it
-        engine_->bookUsable = 0;
-        engine_->bookMaxPly = 0;
+        engine_->game.bookUsable = 0;
+        engine_->game.bookMaxPly = 0;
         EXPECT_FALSE(load(write(bad[i]))) << "case " << i;
         EXPECT_EQ(bookEntryCount(), 0u) << "case " << i;
         EXPECT_EQ(findBookEntry(0x10), nullptr) << "case " << i;
-        EXPECT_EQ(engine_->bookUsable, 1) << "case " << i;  // set whatever the outcome
-        EXPECT_EQ(engine_->bookMaxPly, 20) << "case " << i;
+        EXPECT_EQ(engine_->game.bookUsable, 1) << "case " << i;  // set whatever the outcome
+        EXPECT_EQ(engine_->game.bookMaxPly, 20) << "case " << i;
     }
     ASSERT_TRUE(load(write(good)));
     EXPECT_FALSE(load(dir_ + "/missing.bin"));
@@ -167,9 +167,9 @@ TEST_F(Book, BytesInMemoryLoadLikeTheFile) {
         const bool fromFile = load(write(cases[i]));
         std::vector<BookEntry> fileEntries(bookEntries(), bookEntries() + bookEntryCount());
         const size_t filePolyglotEntries = polyglotEntryCount();
-        engine_->bookUsable = 0;
-        EXPECT_EQ(loadBookFromMemory(*engine_, cases[i].data(), cases[i].size()), fromFile) << "case " << i;
-        EXPECT_EQ(engine_->bookUsable, 1);
+        engine_->game.bookUsable = 0;
+        EXPECT_EQ(loadBookFromMemory(engine_->game, cases[i].data(), cases[i].size()), fromFile) << "case " << i;
+        EXPECT_EQ(engine_->game.bookUsable, 1);
         EXPECT_EQ(polyglotEntryCount(), filePolyglotEntries) << "case " << i;
         ASSERT_EQ(bookEntryCount(), fileEntries.size()) << "case " << i;
         for (size_t e = 0; e < fileEntries.size(); ++e) {

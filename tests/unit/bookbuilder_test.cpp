@@ -14,11 +14,11 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "book/bookbuilder.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "tests/temp_files.h"
 #include "tests/unit/position_support.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         clearBook();
-        setStartPosition(*engine_);
+        setStartPosition(engine_->game);
     }
     void TearDown() override {
         clearBook();
@@ -63,7 +63,7 @@ protected:
         return std::string("[Event \"t\"]\n[Result \"") + result + "\"]\n\n" + movetext + " " + result + "\n\n";
     }
     int build(const std::string& pgn, const std::string& book, int depth, int count) {
-        return buildBook(engine_->position, pgn.c_str(), book.c_str(), depth, count);
+        return buildBook(engine_->game.position, pgn.c_str(), book.c_str(), depth, count);
     }
     // The key of the position after the given coordinate moves from the start.
     static u64 keyAfter(std::initializer_list<Move> moves) {
@@ -203,7 +203,7 @@ TEST_F(Builder, OneGameGivesThreePositions) {
     const std::string book = path("one.bin");
     ASSERT_EQ(build(pgn, book, 3, 1), 1);
 
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     ASSERT_EQ(bookEntryCount(), 3u);
     const struct {
         u64 key;
@@ -219,9 +219,9 @@ TEST_F(Builder, OneGameGivesThreePositions) {
         EXPECT_EQ(entry->moves[0].blackWinRate, 0);
     }
     // The engine is left on the start position with an empty game record.
-    EXPECT_EQ(engine_->position.hashKey, keyAfter({}));
-    EXPECT_EQ(engine_->gameMoveCount, 0);
-    EXPECT_EQ(engine_->bookPly, 0);
+    EXPECT_EQ(engine_->game.position.hashKey, keyAfter({}));
+    EXPECT_EQ(engine_->game.gameMoveCount, 0);
+    EXPECT_EQ(engine_->game.bookPly, 0);
 }
 
 TEST_F(Builder, TooFewGamesGiveAnEmptyBookFile) {
@@ -239,7 +239,7 @@ TEST_F(Builder, WeightsOrderMovesAndRatesAreTruncatedPercentages) {
     for (const char* r : results) text += game(r, "1. e4 e5");
     const std::string book = path("weights.bin");
     ASSERT_EQ(build(writePgn(text), book, 1, 1), 1);
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     const BookEntry* start = findBookEntry(keyAfter({}));
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->moveCount, 2u);
@@ -256,7 +256,7 @@ TEST_F(Builder, WeightsOrderMovesAndRatesAreTruncatedPercentages) {
     for (const char* r : {"1-0", "1-0", "1/2-1/2", "1-0"}) text += game(r, "1. c4 c5");
     for (const char* r : {"0-1", "0-1", "1-0"}) text += game(r, "1. Nf3 Nf6");
     ASSERT_EQ(build(writePgn(text), book, 1, 1), 1);
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     start = findBookEntry(keyAfter({}));
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->moveCount, 2u);
@@ -273,7 +273,7 @@ TEST_F(Builder, CastlingAndEnPassantAreReplayed) {
     const std::string pgn = writePgn(game("1/2-1/2", "1. e4 Nf6 2. e5 d5 3. exd6 e6 4. Nf3 Be7 5. Be2 O-O 6. O-O"));
     const std::string book = path("castle.bin");
     ASSERT_EQ(build(pgn, book, 11, 1), 1);
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     EXPECT_EQ(bookEntryCount(), 11u);
 
     auto pos = std::make_unique<Position>();
@@ -303,7 +303,7 @@ TEST_F(Builder, UnresolvableTextEndsTheLine) {
     const std::string pgn = writePgn(game("1-0", "1. e4 e5 2. Ke3 Nc6 3. Nf3"));
     const std::string book = path("broken.bin");
     ASSERT_EQ(build(pgn, book, 5, 1), 1);
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     EXPECT_EQ(bookEntryCount(), 2u);
     EXPECT_NE(findBookEntry(keyAfter({})), nullptr);
     EXPECT_NE(findBookEntry(keyAfter({E2E4})), nullptr);
@@ -330,7 +330,7 @@ TEST_F(Builder, NegativeCountKeepsEveryLine) {
     const std::string pgn = writePgn(game("1-0", "1. e4 e5 2. Nf3"));
     const std::string book = path("negative.bin");
     ASSERT_EQ(build(pgn, book, 3, -5), 1);
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     EXPECT_EQ(bookEntryCount(), 3u);
 }
 
@@ -345,7 +345,7 @@ TEST_F(Builder, GamesBookRoundTrip) {
     ASSERT_GT(keys.size(), 10000u);
 
     clearBook();
-    ASSERT_TRUE(loadBook(*engine_, book.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     ASSERT_EQ(bookEntryCount(), keys.size());
     for (u32 i = 0; i + 1 < bookEntryCount(); ++i) ASSERT_LT(bookEntries()[i].key, bookEntries()[i + 1].key);
     for (u64 key : keys) ASSERT_NE(findBookEntry(key), nullptr) << key;

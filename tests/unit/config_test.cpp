@@ -65,6 +65,20 @@ TEST_F(Config, HashIsKeptWithinTheAdvertisedRange) {
     }
 }
 
+// Threads is kept within the 1..64 of the UCI option.
+TEST_F(Config, ThreadsAreKeptWithinTheAdvertisedRange) {
+    const struct {
+        const char* value;
+        i32 threads;
+    } rows[] = {{"2", 2}, {"64", 64}, {"65", 64}, {"99999999999", 64}, {"0", 1}, {"-3", 1}, {"x", 1}};
+    for (const auto& row : rows) {
+        writeIni(std::string("[Engine]\nThreads=") + row.value + "\n");
+        Application app;
+        readConfiguration(app);
+        EXPECT_EQ(app.threads, row.threads) << row.value;
+    }
+}
+
 TEST_F(Config, FixtureFillsEverySetting) {
     FILE* in = fopen(QUORLE_DATA_DIR "/ini/full.ini", "rb");
     ASSERT_NE(in, nullptr);

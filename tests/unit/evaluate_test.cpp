@@ -9,10 +9,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval_support.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/search.h"
 #include "eval/strength.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -193,19 +193,19 @@ TEST(Evaluate, SameValuesWithoutPawnTable) {
 TEST(LazyEvaluate, SkipsOnlyWhenMaterialIsFarOutsideTheWindow) {
     auto engine = std::make_unique<Engine>();
     // White is a knight up (balance 325); the full value differs from it.
-    ASSERT_TRUE(readFen(engine->position, "rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-    const int full = evaluate(engine->position);
+    ASSERT_TRUE(readFen(engine->searcher.position, "rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+    const int full = evaluate(engine->searcher.position);
     ASSERT_NE(full, 325);
-    EXPECT_EQ(lazyEvaluate(*engine, -32000, 32000), full);
-    EXPECT_EQ(lazyEvaluate(*engine, -100, 0), 325);  // 325 - 324 > 0
-    EXPECT_EQ(lazyEvaluate(*engine, -100, 1), full);  // 325 - 324 = 1 is not above beta
-    EXPECT_EQ(lazyEvaluate(*engine, 650, 700), 325);  // 325 + 324 < 650
-    EXPECT_EQ(lazyEvaluate(*engine, 649, 700), full);
+    EXPECT_EQ(lazyEvaluate(engine->searcher, -32000, 32000), full);
+    EXPECT_EQ(lazyEvaluate(engine->searcher, -100, 0), 325);  // 325 - 324 > 0
+    EXPECT_EQ(lazyEvaluate(engine->searcher, -100, 1), full);  // 325 - 324 = 1 is not above beta
+    EXPECT_EQ(lazyEvaluate(engine->searcher, 650, 700), 325);  // 325 + 324 < 650
+    EXPECT_EQ(lazyEvaluate(engine->searcher, 649, 700), full);
 
     // From Black's side the balance is -325.
-    ASSERT_TRUE(readFen(engine->position, "rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
-    EXPECT_EQ(lazyEvaluate(*engine, 0, 100), -325);
-    EXPECT_EQ(lazyEvaluate(*engine, -1, 100), evaluate(engine->position));
+    ASSERT_TRUE(readFen(engine->searcher.position, "rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+    EXPECT_EQ(lazyEvaluate(engine->searcher, 0, 100), -325);
+    EXPECT_EQ(lazyEvaluate(engine->searcher, -1, 100), evaluate(engine->searcher.position));
 }
 
 }  // namespace

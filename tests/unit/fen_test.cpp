@@ -10,9 +10,9 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/keys.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "frontend/debugcommands.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -123,23 +123,20 @@ TEST_F(Fen, EnPassantFieldSetsFileAndKey) {
 
 TEST_F(Fen, FailedReadLeavesEngineUntouched) {
     auto engine = std::make_unique<Engine>();
-    setStartPosition(*engine);
-    engine->gameMoveCount = 7;
-    engine->bookPly = 7;
-    engine->bestMove = 1234;
-    u64 key = engine->position.hashKey;
-    EXPECT_FALSE(readFen(*engine, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1"));
-    EXPECT_EQ(engine->gameMoveCount, 7);
-    EXPECT_EQ(engine->bestMove, 1234u);
-    EXPECT_EQ(engine->position.hashKey, key);
-    EXPECT_TRUE(readFen(*engine, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
-    EXPECT_EQ(engine->gameMoveCount, 0);
-    EXPECT_EQ(engine->bookPly, 0);
-    EXPECT_EQ(engine->bestMove, 0u);
-    engine->gameMoveCount = 3;
-    setStartPosition(*engine);
-    EXPECT_EQ(engine->gameMoveCount, 0);
-    EXPECT_EQ(engine->position.sideToMove, White);
+    setStartPosition(engine->game);
+    engine->game.gameMoveCount = 7;
+    engine->game.bookPly = 7;
+    u64 key = engine->game.position.hashKey;
+    EXPECT_FALSE(readFen(engine->game, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1"));
+    EXPECT_EQ(engine->game.gameMoveCount, 7);
+    EXPECT_EQ(engine->game.position.hashKey, key);
+    EXPECT_TRUE(readFen(engine->game, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
+    EXPECT_EQ(engine->game.gameMoveCount, 0);
+    EXPECT_EQ(engine->game.bookPly, 0);
+    engine->game.gameMoveCount = 3;
+    setStartPosition(engine->game);
+    EXPECT_EQ(engine->game.gameMoveCount, 0);
+    EXPECT_EQ(engine->game.position.sideToMove, White);
 }
 
 TEST_F(Fen, IncrementalFieldsFromPieces) {

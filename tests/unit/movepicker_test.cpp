@@ -10,9 +10,9 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movegen.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tests/unit/position_support.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ protected:
     static void SetUpTestSuite() { initAttackTables(); }
     void SetUp() override { engine = std::make_unique<Engine>(); }
 
-    void setFen(const char* fen) { ASSERT_TRUE(readFen(engine->position, fen)) << fen; }
+    void setFen(const char* fen) { ASSERT_TRUE(readFen(engine->searcher.position, fen)) << fen; }
 
     // The generated move with this long-algebraic text.
     Move find(const std::string& text) {
-        std::vector<Move> all = generated(engine->position, true);
-        for (Move m : generated(engine->position, false)) all.push_back(m);
-        for (Move m : evasions(engine->position)) all.push_back(m);
+        std::vector<Move> all = generated(engine->searcher.position, true);
+        for (Move m : generated(engine->searcher.position, false)) all.push_back(m);
+        for (Move m : evasions(engine->searcher.position)) all.push_back(m);
         for (Move m : all)
             if (moveText(m) == text) return m;
         ADD_FAILURE() << "no move " << text;
@@ -59,17 +59,17 @@ protected:
     }
 
     std::vector<Picked> drain(int ply, Move hash, bool inCheck) {
-        startPicker(*engine, ply, hash, inCheck);
+        startPicker(engine->searcher, ply, hash, inCheck);
         std::vector<Picked> out;
         Move m;
         i32 score;
-        while (out.size() < 300 && nextMove(*engine, ply, m, score)) out.push_back({m, score});
+        while (out.size() < 300 && nextMove(engine->searcher, ply, m, score)) out.push_back({m, score});
         return out;
     }
 
     void setHistory(const std::string& text, int value) {
         Move m = find(text);
-        engine->historyScores[engine->position.sideToMove][movePiece(m)][moveTo(m)] = value;
+        engine->searcher.historyScores[engine->searcher.position.sideToMove][movePiece(m)][moveTo(m)] = value;
     }
 
     std::unique_ptr<Engine> engine;
@@ -82,8 +82,8 @@ const char* const StageFen = "6k1/q5p1/7p/3n4/4P3/1B6/3Q1PPP/R5K1 w - - 0 1";
 TEST_F(PickerTest, StagesComeInOrder) {
     setFen(StageFen);
     const int ply = 3;
-    engine->killers[ply][0] = find("a1b1");
-    engine->killers[ply][1] = find("h2h3");
+    engine->searcher.killers[ply][0] = find("a1b1");
+    engine->searcher.killers[ply][1] = find("h2h3");
     setHistory("b3a4", 500);
     setHistory("g2g3", 300);
     const Move hash = find("g1h1");
@@ -100,7 +100,7 @@ TEST_F(PickerTest, StagesComeInOrder) {
         {find("g2g3"), 4300},
     };
     // The other quiet moves keep the generator's order.
-    for (Move m : generated(engine->position, false)) {
+    for (Move m : generated(engine->searcher.position, false)) {
         bool listed = false;
         for (const Picked& p : expected) listed |= p.move == m;
         if (!listed) expected.push_back({m, 4000});
@@ -120,11 +120,11 @@ TEST_F(PickerTest, HashMoveIsNeverRepeated) {
     int seen = 0;
     for (const Picked& p : picked) seen += p.move == bad;
     EXPECT_EQ(seen, 1);
-    EXPECT_EQ(picked.size(), generated(engine->position, true).size() + generated(engine->position, false).size());
+    EXPECT_EQ(picked.size(), generated(engine->searcher.position, true).size() + generated(engine->searcher.position, false).size());
 
     // A killer equal to the hash move is not handed out twice either.
     const Move quiet = find("a1b1");
-    engine->killers[0][0] = quiet;
+    engine->searcher.killers[0][0] = quiet;
     picked = drain(0, quiet, false);
     seen = 0;
     for (const Picked& p : picked) seen += p.move == quiet;
@@ -138,10 +138,10 @@ TEST_F(PickerTest, UnusableHashMoveAndKillersAreSkipped) {
     // A move of another position: a black queen move, and a white pawn push from an empty square.
     const Move foreign = encodeMove(A7, A1, Queen);
     const Move ghost = encodeMove(C2, C3, Pawn);
-    engine->killers[1][0] = ghost;
-    engine->killers[1][1] = foreign;
+    engine->searcher.killers[1][0] = ghost;
+    engine->searcher.killers[1][1] = foreign;
     EXPECT_EQ(drain(1, foreign, false), plain);
-    EXPECT_EQ(engine->pickers[1].hashMove, 0u);  // forgotten for the rest of the node
+    EXPECT_EQ(engine->searcher.pickers[1].hashMove, 0u);  // forgotten for the rest of the node
 }
 
 TEST_F(PickerTest, UnderpromotionsComeWithTheCapturesAtLowScore) {
@@ -152,7 +152,7 @@ TEST_F(PickerTest, UnderpromotionsComeWithTheCapturesAtLowScore) {
     EXPECT_EQ(picked[0], (Picked{find("b7b8q"), 50000 - 100 + 16 * 975}));
     // The three underpromotions follow at 4000 in generation order, before any quiet move.
     std::vector<Move> under;
-    for (Move m : generated(engine->position, true))
+    for (Move m : generated(engine->searcher.position, true))
         if (movePromotion(m) != Queen) under.push_back(m);
     ASSERT_EQ(under.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(picked[1 + i], (Picked{under[i], 4000}));
@@ -164,8 +164,8 @@ TEST_F(PickerTest, EvasionsAreScoredInOneList) {
     // bishop can block, the king can step aside.
     setFen("7k/8/8/4r3/2N5/8/8/2B1K3 w - - 0 1");
     const int ply = 2;
-    engine->killers[ply][0] = find("c1e3");
-    engine->killers[ply][1] = find("e1f2");
+    engine->searcher.killers[ply][0] = find("c1e3");
+    engine->searcher.killers[ply][1] = find("e1f2");
     setHistory("e1d1", 100);
     for (Move hash : {find("e1d2"), Move(0)}) {
         std::vector<Picked> expected;
@@ -174,7 +174,7 @@ TEST_F(PickerTest, EvasionsAreScoredInOneList) {
         expected.push_back({find("c1e3"), Killer1Score});
         expected.push_back({find("e1f2"), Killer2Score});
         expected.push_back({find("e1d1"), 4100});
-        for (Move m : evasions(engine->position)) {
+        for (Move m : evasions(engine->searcher.position)) {
             bool listed = false;
             for (const Picked& p : expected) listed |= p.move == m;
             if (!listed) expected.push_back({m, 4000});
@@ -185,7 +185,7 @@ TEST_F(PickerTest, EvasionsAreScoredInOneList) {
 
 TEST_F(PickerTest, ScoreAndSortIsStable) {
     setFen(StageFen);
-    engine->historyScores[White][Pawn][H3] = 7;
+    engine->searcher.historyScores[White][Pawn][H3] = 7;
     MoveEntry list[6] = {
         {encodeMove(G2, G3, Pawn), 0},
         {encodeMove(B7, B8, Pawn, 0, Knight), 0},
@@ -194,7 +194,7 @@ TEST_F(PickerTest, ScoreAndSortIsStable) {
         {encodeMove(E4, D5, Pawn, Knight), 0},
         {encodeMove(B7, B8, Pawn, 0, Queen), 0},
     };
-    scoreAndSort(*engine, list, 6);
+    scoreAndSort(engine->searcher, list, 6);
     const Picked expected[6] = {
         {encodeMove(B7, B8, Pawn, 0, Queen), 50000 - 100 + 16 * 975},
         {encodeMove(E4, D5, Pawn, Knight), 50000 + 16 * 325 - 100},
@@ -209,25 +209,25 @@ TEST_F(PickerTest, ScoreAndSortIsStable) {
 TEST(KillerAndHistory, Updates) {
     auto engine = std::make_unique<Engine>();
     const Move a = encodeMove(G1, F3, Knight), b = encodeMove(E2, E4, Pawn), c = encodeMove(D2, D4, Pawn);
-    updateKillers(*engine, 5, a);
-    updateKillers(*engine, 5, a);  // the same killer again shifts nothing
-    EXPECT_EQ(engine->killers[5][0], a);
-    EXPECT_EQ(engine->killers[5][1], 0u);
-    updateKillers(*engine, 5, b);
-    updateKillers(*engine, 5, c);
-    EXPECT_EQ(engine->killers[5][0], c);
-    EXPECT_EQ(engine->killers[5][1], b);
-    EXPECT_EQ(engine->killers[4][0], 0u);
+    updateKillers(engine->searcher, 5, a);
+    updateKillers(engine->searcher, 5, a);  // the same killer again shifts nothing
+    EXPECT_EQ(engine->searcher.killers[5][0], a);
+    EXPECT_EQ(engine->searcher.killers[5][1], 0u);
+    updateKillers(engine->searcher, 5, b);
+    updateKillers(engine->searcher, 5, c);
+    EXPECT_EQ(engine->searcher.killers[5][0], c);
+    EXPECT_EQ(engine->searcher.killers[5][1], b);
+    EXPECT_EQ(engine->searcher.killers[4][0], 0u);
 
     struct Case {
         int before, plies, after;
     };
     const Case cases[] = {{0, 3, 9}, {9990, 4, 9990}, {9983, 4, 9999}, {9999, 1, 9999}, {100, 0, 100}};
     for (const Case& k : cases) {
-        engine->historyScores[Black][Knight][F6] = k.before;
-        updateHistory(*engine, Black, encodeMove(G8, F6, Knight), k.plies);
-        EXPECT_EQ(engine->historyScores[Black][Knight][F6], k.after) << k.before << "+" << k.plies;
-        EXPECT_EQ(engine->historyScores[White][Knight][F6], 0);
+        engine->searcher.historyScores[Black][Knight][F6] = k.before;
+        updateHistory(engine->searcher, Black, encodeMove(G8, F6, Knight), k.plies);
+        EXPECT_EQ(engine->searcher.historyScores[Black][Knight][F6], k.after) << k.before << "+" << k.plies;
+        EXPECT_EQ(engine->searcher.historyScores[White][Knight][F6], 0);
     }
 }
 

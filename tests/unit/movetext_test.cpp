@@ -11,9 +11,9 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/pvline.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -28,17 +28,17 @@ protected:
     static void SetUpTestSuite() { initAttackTables(); }
 
     void setUp(const char* fen, int chess960 = 0) {
-        ASSERT_TRUE(readFen(*engine, fen)) << fen;
-        engine->chess960 = chess960;
+        ASSERT_TRUE(readFen(engine->game, fen)) << fen;
+        engine->game.chess960 = chess960;
     }
     std::string fen() const {
         char text[FenBufferSize];
-        writeFen(engine->position, text);
+        writeFen(engine->game.position, text);
         return text;
     }
     std::string coordinate(Move m) const {
         char text[8];
-        moveToCoordinate(m, castleTextOf(*engine), text);
+        moveToCoordinate(m, castleTextOf(engine->game), text);
         return text;
     }
     static std::string longText(Move m) {
@@ -94,9 +94,9 @@ TEST_F(MoveTextTest, CoordinateTextInBothCastlingNotations) {
         {encodeMove(G1, H1, King), "g1h1", "g1h1"},
     };
     for (const Case& c : cases) {
-        engine->chess960 = 0;
+        engine->game.chess960 = 0;
         EXPECT_EQ(coordinate(c.move), c.standard);
-        engine->chess960 = 1;
+        engine->game.chess960 = 1;
         EXPECT_EQ(coordinate(c.move), c.chess960);
     }
 }
@@ -105,20 +105,20 @@ TEST_F(MoveTextTest, PvTextJoinsMovesWithSingleBlanks) {
     auto line = std::make_unique<PvLine>();
     line->length = 0;
     char text[PvCapacity * 6];
-    pvToText(*line, castleTextOf(*engine), text);
+    pvToText(*line, castleTextOf(engine->game), text);
     EXPECT_STREQ(text, "");
 
     line->length = 3;
     line->pairs[0].move = encodeMove(E2, E4, Pawn, 0, 0, DoublePushFlag);
     line->pairs[1].move = encodeMove(E8, H8, King, 0, 0, CastleFlag);
     line->pairs[2].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*line, castleTextOf(*engine), text);
+    pvToText(*line, castleTextOf(engine->game), text);
     EXPECT_STREQ(text, "e2e4 e8g8 b7a8q");
 
     // A full line of the longest texts fits the documented buffer.
     line->length = PvCapacity;
     for (int i = 0; i < PvCapacity; ++i) line->pairs[i].move = encodeMove(B7, A8, Pawn, Rook, Queen);
-    pvToText(*line, castleTextOf(*engine), text);
+    pvToText(*line, castleTextOf(engine->game), text);
     EXPECT_EQ(strlen(text), size_t(PvCapacity * 6 - 1));
 }
 
@@ -222,22 +222,21 @@ TEST_P(PlayTextTest, PlaysOrRefuses) {
     const PlayCase& c = GetParam();
     setUp(c.fen, c.chess960);
     const std::string before = fen();
-    const u64 keyBefore = engine->position.hashKey;
-    const bool played = playMoveText(*engine, c.text);
+    const u64 keyBefore = engine->game.position.hashKey;
+    const bool played = playMoveText(engine->game, c.text);
     if (c.coordinate == nullptr) {
         EXPECT_FALSE(played);
         EXPECT_EQ(fen(), before);
-        EXPECT_EQ(engine->position.hashKey, keyBefore);
-        EXPECT_EQ(engine->position.historyCount, 0);
-        EXPECT_EQ(engine->gameMoveCount, 0);
+        EXPECT_EQ(engine->game.position.hashKey, keyBefore);
+        EXPECT_EQ(engine->game.position.historyCount, 0);
+        EXPECT_EQ(engine->game.gameMoveCount, 0);
         return;
     }
     ASSERT_TRUE(played);
-    EXPECT_EQ(engine->gameMoveCount, 1);
-    EXPECT_EQ(engine->bookPly, 1);
-    EXPECT_EQ(engine->position.historyCount, 1);
-    const Move m = engine->gameMoves[0].move;
-    EXPECT_EQ(engine->bestMove, m);
+    EXPECT_EQ(engine->game.gameMoveCount, 1);
+    EXPECT_EQ(engine->game.bookPly, 1);
+    EXPECT_EQ(engine->game.position.historyCount, 1);
+    const Move m = engine->game.gameMoves[0].move;
     EXPECT_EQ(coordinate(m), c.coordinate);
     EXPECT_EQ(longText(m), c.longText);
 }
@@ -247,10 +246,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayTextTest, testing::ValuesIn(PlayCases));
 TEST_F(MoveTextTest, BlackCastlingPutsKingAndRookOnBlackSquares) {
     for (int chess960 = 0; chess960 <= 1; ++chess960) {
         setUp(BlackCastlingFen, chess960);
-        ASSERT_TRUE(playMoveText(*engine, "O-O"));
+        ASSERT_TRUE(playMoveText(engine->game, "O-O"));
         EXPECT_EQ(fen(), "r4rk1/8/8/8/8/8/8/R3K2R w KQ - 1 0");
         setUp(BlackCastlingFen, chess960);
-        ASSERT_TRUE(playMoveText(*engine, "O-O-O"));
+        ASSERT_TRUE(playMoveText(engine->game, "O-O-O"));
         EXPECT_EQ(fen(), "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 1 0");
     }
 }
@@ -287,12 +286,13 @@ TEST_F(MoveTextTest, MoveListPlaysEveryMoveInTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         setUp(c.fen, c.chess960);
-        EXPECT_EQ(playMoveList(*engine, c.list), c.result);
-        EXPECT_EQ(engine->gameMoveCount, c.played);
-        EXPECT_EQ(engine->bookPly, c.played);
-        EXPECT_EQ(engine->position.historyCount, c.played);
+        EXPECT_EQ(playMoveList(engine->game, c.list), c.result);
+        EXPECT_EQ(engine->game.gameMoveCount, c.played);
+        EXPECT_EQ(engine->game.bookPly, c.played);
+        EXPECT_EQ(engine->game.position.historyCount, c.played);
         if (c.played > 0) {
-            EXPECT_EQ(engine->bestMove, engine->gameMoves[c.played - 1].move);
+            EXPECT_EQ(engine->game.position.history[engine->game.position.historyCount - 1].move,
+                      engine->game.gameMoves[c.played - 1].move);
         }
         if (c.fenAfter) {
             EXPECT_EQ(fen(), c.fenAfter);
@@ -302,13 +302,13 @@ TEST_F(MoveTextTest, MoveListPlaysEveryMoveInTurn) {
 
 TEST_F(MoveTextTest, BookPlyFollowsTheGameRecord) {
     setUp(StartFen);
-    ASSERT_TRUE(playMoveList(*engine, "e2e4 e7e5"));
+    ASSERT_TRUE(playMoveList(engine->game, "e2e4 e7e5"));
     // The book stopped counting earlier (a move out of book): the next move
     // continues from there, never past the record.
-    engine->bookPly = 1;
-    ASSERT_TRUE(playMoveText(*engine, "g1f3"));
-    EXPECT_EQ(engine->gameMoveCount, 3);
-    EXPECT_EQ(engine->bookPly, 2);
+    engine->game.bookPly = 1;
+    ASSERT_TRUE(playMoveText(engine->game, "g1f3"));
+    EXPECT_EQ(engine->game.gameMoveCount, 3);
+    EXPECT_EQ(engine->game.bookPly, 2);
 }
 
 // Knights out and back: the same position every four plies. A game far longer
@@ -319,20 +319,20 @@ TEST_F(MoveTextTest, LongGamesDropTheOldestRecordEntries) {
     const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     const int plies = 3 * HistoryCapacity;
     for (int i = 0; i < plies; ++i) {
-        ASSERT_TRUE(playMoveText(*engine, shuffle[i % 4])) << "move " << i;
-        ASSERT_LE(engine->gameMoveCount, GameRecordCapacity);
-        ASSERT_LT(engine->position.historyCount, HistoryCapacity - MaxPly + 1);
-        ASSERT_LT(engine->position.ply, HistoryCapacity - MaxPly + 1);
+        ASSERT_TRUE(playMoveText(engine->game, shuffle[i % 4])) << "move " << i;
+        ASSERT_LE(engine->game.gameMoveCount, GameRecordCapacity);
+        ASSERT_LT(engine->game.position.historyCount, HistoryCapacity - MaxPly + 1);
+        ASSERT_LT(engine->game.position.ply, HistoryCapacity - MaxPly + 1);
     }
     EXPECT_EQ(fen().substr(0, 45), std::string(StartFen).substr(0, 45));
-    EXPECT_EQ(engine->bookPly, engine->gameMoveCount);
-    const Position& pos = engine->position;
+    EXPECT_EQ(engine->game.bookPly, engine->game.gameMoveCount);
+    const Position& pos = engine->game.position;
     // The newest record entries are the moves on top of the board's history,
     // and the key stack still shows the repetition four plies back.
     for (int back = 1; back <= 8; ++back)
-        EXPECT_EQ(engine->gameMoves[engine->gameMoveCount - back].move, pos.history[pos.historyCount - back].move);
+        EXPECT_EQ(engine->game.gameMoves[engine->game.gameMoveCount - back].move, pos.history[pos.historyCount - back].move);
     EXPECT_EQ(pos.keyStack[pos.ply - 4], pos.hashKey);
-    EXPECT_TRUE(playMoveList(*engine, "g1f3 g8f6"));
+    EXPECT_TRUE(playMoveList(engine->game, "g1f3 g8f6"));
 }
 
 TEST_F(MoveTextTest, FullStacksKeepRoomForTheDeepestSearchLine) {
@@ -340,15 +340,15 @@ TEST_F(MoveTextTest, FullStacksKeepRoomForTheDeepestSearchLine) {
     // before a move would leave less than a search line's room, the oldest
     // saved states are dropped.
     setUp(StartFen);
-    engine->position.historyCount = HistoryCapacity - MaxPly - 1;
-    engine->position.ply = HistoryCapacity - MaxPly - 1;
-    EXPECT_TRUE(playMoveText(*engine, "e2e4"));
-    EXPECT_EQ(engine->position.historyCount, HistoryCapacity - MaxPly);
-    EXPECT_TRUE(playMoveText(*engine, "e7e5"));
-    EXPECT_LT(engine->position.historyCount, HistoryCapacity - MaxPly);
-    EXPECT_LT(engine->position.ply, HistoryCapacity - MaxPly);
-    EXPECT_EQ(engine->position.history[engine->position.historyCount - 1].move, engine->gameMoves[1].move);
-    EXPECT_EQ(engine->gameMoveCount, 2);
+    engine->game.position.historyCount = HistoryCapacity - MaxPly - 1;
+    engine->game.position.ply = HistoryCapacity - MaxPly - 1;
+    EXPECT_TRUE(playMoveText(engine->game, "e2e4"));
+    EXPECT_EQ(engine->game.position.historyCount, HistoryCapacity - MaxPly);
+    EXPECT_TRUE(playMoveText(engine->game, "e7e5"));
+    EXPECT_LT(engine->game.position.historyCount, HistoryCapacity - MaxPly);
+    EXPECT_LT(engine->game.position.ply, HistoryCapacity - MaxPly);
+    EXPECT_EQ(engine->game.position.history[engine->game.position.historyCount - 1].move, engine->game.gameMoves[1].move);
+    EXPECT_EQ(engine->game.gameMoveCount, 2);
 }
 
 }  // namespace

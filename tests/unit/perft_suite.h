@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tools/perft.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ inline void runPerftSuiteFile(Engine& engine, const char* name, u64 budget, size
     std::vector<SuiteLine> lines = readSuite(name);
     ASSERT_EQ(lines.size(), expectedLines);
     for (const SuiteLine& line : lines) {
-        ASSERT_TRUE(readFen(engine, line.fen.c_str())) << line.fen;
+        ASSERT_TRUE(readFen(engine.game, line.fen.c_str())) << line.fen;
         int depth = 0;
         u64 expected = 0;
         for (auto [d, count] : line.counts)
             if (count <= budget && d > depth) depth = d, expected = count;
         ASSERT_GT(depth, 0) << line.fen;
-        EXPECT_EQ(perft(engine.position, depth), expected) << line.fen << " depth " << depth;
+        EXPECT_EQ(perft(engine.game.position, depth), expected) << line.fen << " depth " << depth;
     }
 }
 

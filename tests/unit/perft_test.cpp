@@ -9,11 +9,11 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/keys.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tests/unit/board_support.h"
 #include "tests/unit/perft_suite.h"
 #include "tools/perft.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -26,31 +26,31 @@ protected:
 TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", PerftLineBudget, 133); }
 
 TEST_F(Perft, StartPositionDepthsOneToFour) {
-    setStartPosition(*engine);
+    setStartPosition(engine->game);
     const u64 expected[] = {20, 20, 400, 8902, 197281};
-    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(engine->position, depth), expected[depth]) << depth;
+    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(engine->game.position, depth), expected[depth]) << depth;
 }
 
 TEST_F(Perft, MatedAndStalematedSidesCountZero) {
-    ASSERT_TRUE(readFen(*engine, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
-    EXPECT_EQ(perft(engine->position, 3), 0u);
-    ASSERT_TRUE(readFen(*engine, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-    EXPECT_EQ(perft(engine->position, 1), 0u);
-    EXPECT_EQ(perft(engine->position, 0), 0u);
+    ASSERT_TRUE(readFen(engine->game, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+    EXPECT_EQ(perft(engine->game.position, 3), 0u);
+    ASSERT_TRUE(readFen(engine->game, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
+    EXPECT_EQ(perft(engine->game.position, 1), 0u);
+    EXPECT_EQ(perft(engine->game.position, 0), 0u);
 }
 
 TEST_F(Perft, LeavesThePositionAsFound) {
-    ASSERT_TRUE(readFen(*engine, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
-    auto before = std::make_unique<Position>(engine->position);
-    EXPECT_EQ(perft(engine->position, 3), 97862u);
-    EXPECT_TRUE(boardtest::samePosition(*before, engine->position));
-    EXPECT_EQ(perft(engine->position, 3), 97862u);
+    ASSERT_TRUE(readFen(engine->game, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+    auto before = std::make_unique<Position>(engine->game.position);
+    EXPECT_EQ(perft(engine->game.position, 3), 97862u);
+    EXPECT_TRUE(boardtest::samePosition(*before, engine->game.position));
+    EXPECT_EQ(perft(engine->game.position, 3), 97862u);
 }
 
 TEST_F(Perft, ReportLines) {
-    setStartPosition(*engine);
+    setStartPosition(engine->game);
     testing::internal::CaptureStdout();
-    runPerft(engine->position, 3);
+    runPerft(engine->game.position, 3);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 25), "Depth 3\nNodes = 8902\nTime");
     int h, m, s, ms, speed;
@@ -58,28 +58,28 @@ TEST_F(Perft, ReportLines) {
     EXPECT_GT(speed, 0);
 
     testing::internal::CaptureStdout();
-    runPerft(engine->position, 0);
+    runPerft(engine->game.position, 0);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 20), "Depth 0\nNodes = 20\nT");
 }
 
 TEST_F(Perft, DepthsOutsideTheListStackAreRefused) {
-    setStartPosition(*engine);
+    setStartPosition(engine->game);
     for (int depth : {-1, 128, 1 << 30}) {
         testing::internal::CaptureStdout();
-        runPerft(engine->position, depth);
-        runDivide(engine->position, depth);
+        runPerft(engine->game.position, depth);
+        runDivide(engine->game.position, depth);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(perft(engine->position, depth), 0u);
+        EXPECT_EQ(perft(engine->game.position, depth), 0u);
     }
     EXPECT_TRUE(perftDepthAllowed(0));
     EXPECT_TRUE(perftDepthAllowed(127));
 }
 
 TEST_F(Perft, DivideLinesFollowGenerationOrder) {
-    setStartPosition(*engine);
+    setStartPosition(engine->game);
     testing::internal::CaptureStdout();
-    runDivide(engine->position, 3);
+    runDivide(engine->game.position, 3);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 60),
               "    Nb1-a3 :              400\n"
@@ -90,10 +90,10 @@ TEST_F(Perft, DivideLinesFollowGenerationOrder) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20 + 5);
 
     // Depth 1 and 0 give 1 per legal move; evasions come in their own order.
-    ASSERT_TRUE(readFen(*engine, "4k3/8/8/b7/8/3n4/2PRP3/4K3 w - - 0 1"));
+    ASSERT_TRUE(readFen(engine->game, "4k3/8/8/b7/8/3n4/2PRP3/4K3 w - - 0 1"));
     for (int depth : {0, 1}) {
         testing::internal::CaptureStdout();
-        runDivide(engine->position, depth);
+        runDivide(engine->game.position, depth);
         out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.substr(0, out.find("\nTime")),
                   "    Ke1-d1 :                1\n"
@@ -105,9 +105,9 @@ TEST_F(Perft, DivideLinesFollowGenerationOrder) {
     }
 
     // A mated side: no move line, a total of 0.
-    ASSERT_TRUE(readFen(*engine, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+    ASSERT_TRUE(readFen(engine->game, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
     testing::internal::CaptureStdout();
-    runDivide(engine->position, 2);
+    runDivide(engine->game.position, 2);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 32), "\n     total :                0\n\n");
 }

@@ -9,9 +9,9 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tools/perft.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ protected:
 
 TEST_P(PerftStatsTest, CountsEveryClass) {
     const StatsCase& c = GetParam();
-    ASSERT_TRUE(readFen(*engine, c.fen));
+    ASSERT_TRUE(readFen(engine->game, c.fen));
     char before[FenBufferSize];
-    writeFen(engine->position, before);
-    const u64 keyBefore = engine->position.hashKey;
+    writeFen(engine->game.position, before);
+    const u64 keyBefore = engine->game.position.hashKey;
 
     testing::internal::CaptureStdout();
     PerftState s = {};
-    runPerftStats(engine->position, c.depth, s);
+    runPerftStats(engine->game.position, c.depth, s);
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(s.leafNodes, c.nodes);
@@ -65,19 +65,19 @@ TEST_P(PerftStatsTest, CountsEveryClass) {
     EXPECT_EQ(s.listStack, nullptr);
 
     char after[FenBufferSize];
-    writeFen(engine->position, after);
+    writeFen(engine->game.position, after);
     EXPECT_STREQ(after, before);
-    EXPECT_EQ(engine->position.hashKey, keyBefore);
-    EXPECT_EQ(engine->position.historyCount, 0);
+    EXPECT_EQ(engine->game.position.hashKey, keyBefore);
+    EXPECT_EQ(engine->game.position.historyCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PerftStatsTest, testing::ValuesIn(StatsCases));
 
 TEST_F(PerftStatsTest, ReportLinesFromTheStartPosition) {
-    setStartPosition(*engine);
+    setStartPosition(engine->game);
     testing::internal::CaptureStdout();
     PerftState stats = {};
-    runPerftStats(engine->position, 4, stats);
+    runPerftStats(engine->game.position, 4, stats);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string expectedHead =
         "Depth 4\n"
@@ -105,12 +105,12 @@ TEST_F(PerftStatsTest, ReportLinesFromTheStartPosition) {
 }
 
 TEST_F(PerftStatsTest, DepthOutsideTheListStackIsRefused) {
-    setStartPosition(*engine);
+    setStartPosition(engine->game);
     for (int depth : {0, -1, -2147483647 - 1, PerftMaxDepth + 1, 1 << 30}) {
         PerftState stats = {};
         stats.leafNodes = 12345;
         testing::internal::CaptureStdout();
-        runPerftStats(engine->position, depth, stats);
+        runPerftStats(engine->game.position, depth, stats);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << depth;
         EXPECT_EQ(stats.leafNodes, 12345u) << depth;
         EXPECT_EQ(stats.listStack, nullptr);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frontend/application.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tools/suites.h"
 
 namespace {

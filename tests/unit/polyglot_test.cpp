@@ -21,11 +21,11 @@
 #include "book/bookbuilder.h"
 #include "book/polyglotbook.h"
 #include "book/polyglotkey.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "tests/polyglot_tool.h"
 #include "tests/temp_files.h"
 #include "tests/unit/position_support.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ protected:
 
 TEST_F(PolyglotBook, MovesAndWeightsMatchTheToolsListing) {
     if (!makeBook()) GTEST_SKIP() << "polyglot is not installed";
-    ASSERT_TRUE(loadBook(*engine_, book_.c_str()));
+    ASSERT_TRUE(loadBook(engine_->game, book_.c_str()));
     EXPECT_TRUE(polyglotBookLoaded());
     EXPECT_EQ(polyglotEntryCount() * PolyglotEntrySize, readAll(book_).size());
     ASSERT_GE(listed_.size(), 30u);  // both colours' positions of the eight games
@@ -299,17 +299,17 @@ TEST_F(PolyglotBook, DamagedFilesFailLikeMissingOnes) {
     for (size_t i = 0; i < bad.size(); ++i) {
         const std::string name = write("bad" + std::to_string(i) + ".bin", bad[i]);
 
-        ASSERT_TRUE(loadBook(*engine_, goodName.c_str()));  // a good book first: a failed load must drop it
-        engine_->bookUsable = 0;
-        EXPECT_FALSE(loadBook(*engine_, name.c_str())) << "case " << i;
+        ASSERT_TRUE(loadBook(engine_->game, goodName.c_str()));  // a good book first: a failed load must drop it
+        engine_->game.bookUsable = 0;
+        EXPECT_FALSE(loadBook(engine_->game, name.c_str())) << "case " << i;
         EXPECT_FALSE(polyglotBookLoaded()) << "case " << i;
         BookEntry scratch;
         EXPECT_EQ(findBookEntryFor(*start, scratch), nullptr) << "case " << i;
-        EXPECT_EQ(engine_->bookUsable, 1) << "case " << i;  // set whatever the outcome, as for the own format
-        EXPECT_EQ(engine_->bookMaxPly, 20) << "case " << i;
+        EXPECT_EQ(engine_->game.bookUsable, 1) << "case " << i;  // set whatever the outcome, as for the own format
+        EXPECT_EQ(engine_->game.bookMaxPly, 20) << "case " << i;
     }
     // A directory opens but is no book.
-    EXPECT_FALSE(loadBook(*engine_, dir_.path().c_str()));
+    EXPECT_FALSE(loadBook(engine_->game, dir_.path().c_str()));
 }
 
 }  // namespace

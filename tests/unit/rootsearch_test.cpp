@@ -15,6 +15,9 @@
 
 namespace {
 
+// The copy the last probe filled.
+HashEntry probed;
+
 using RootSearch = SearchFixture;
 
 const char* const TwoKnights = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
@@ -27,40 +30,39 @@ TEST_F(RootSearch, DepthOneSearchPlaysAndReportsItsMove) {
     EXPECT_EQ(listener.lines[0].depth, 1);
     EXPECT_EQ(listener.lines[0].bound, ExactBound);
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
-    EXPECT_EQ(engine->searching, 0);
-    EXPECT_EQ(engine->completedDepth, 1);
+    EXPECT_EQ(engine->searcher.searching, 0);
+    EXPECT_EQ(engine->searcher.completedDepth, 1);
 
-    const Move best = engine->bestMove;
+    const Move best = engine->searcher.bestMove;
     ASSERT_NE(best, NoMove);
     EXPECT_EQ(listener.lines[0].moves[0], best);
     // Played on the Engine's board and appended to the game record.
-    EXPECT_EQ(engine->gameMoveCount, 1);
-    EXPECT_EQ(engine->bookPly, 1);
-    EXPECT_EQ(engine->gameMoves[0].move, best);
+    EXPECT_EQ(engine->game.gameMoveCount, 1);
+    EXPECT_EQ(engine->game.bookPly, 1);
+    EXPECT_EQ(engine->game.gameMoves[0].move, best);
     EXPECT_EQ(pos().sideToMove, Black);
     EXPECT_EQ(pos().history[pos().historyCount - 1].move, best);
 
     // And taken back again.
-    EXPECT_TRUE(takeBackGameMove(*engine));
-    EXPECT_EQ(engine->gameMoveCount, 0);
-    EXPECT_EQ(engine->bookPly, 0);
-    EXPECT_EQ(engine->bestMove, NoMove);
+    EXPECT_TRUE(takeBackGameMove(engine->game));
+    EXPECT_EQ(engine->game.gameMoveCount, 0);
+    EXPECT_EQ(engine->game.bookPly, 0);
     EXPECT_EQ(pos().sideToMove, White);
-    EXPECT_FALSE(takeBackGameMove(*engine));
+    EXPECT_FALSE(takeBackGameMove(engine->game));
 }
 
 TEST_F(RootSearch, MateInTwoIsScoredFromTheRoot) {
     // Legal's mate: 1. Nf6+ gxf6 2. Bxf7#.
     setFen("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
     const SearchResult result = searchToDepth(4);
-    EXPECT_EQ(engine->pvRecords[0].score, MateScore - 3);
-    EXPECT_EQ(moveText(engine->bestMove), "d5f6");
-    EXPECT_EQ(moveText(engine->ponderMove), "g7f6");
+    EXPECT_EQ(engine->searcher.pvRecords[0].score, MateScore - 3);
+    EXPECT_EQ(moveText(engine->searcher.bestMove), "d5f6");
+    EXPECT_EQ(moveText(engine->searcher.ponderMove), "g7f6");
     // The result carries the same answer.
-    EXPECT_EQ(result.best, engine->bestMove);
-    EXPECT_EQ(result.ponder, engine->ponderMove);
+    EXPECT_EQ(result.best, engine->searcher.bestMove);
+    EXPECT_EQ(result.ponder, engine->searcher.ponderMove);
     EXPECT_EQ(result.score, MateScore - 3);
-    EXPECT_EQ(result.completedDepth, engine->completedDepth);
+    EXPECT_EQ(result.completedDepth, engine->searcher.completedDepth);
     EXPECT_TRUE(result.played);
     EXPECT_EQ(result.stopCode, StopRequested);
     ASSERT_FALSE(listener.lines.empty());
@@ -72,8 +74,8 @@ TEST_F(RootSearch, MatedSideSeesTheMateAgainstIt) {
     // Black's only move Kb8 walks into Rh8#: mated at ply 2.
     setFen("k7/8/1K6/8/8/8/8/7R b - - 0 1");
     searchToDepth(3);
-    EXPECT_EQ(engine->pvRecords[0].score, 2 - MateScore);
-    EXPECT_EQ(moveText(engine->bestMove), "a8b8");
+    EXPECT_EQ(engine->searcher.pvRecords[0].score, 2 - MateScore);
+    EXPECT_EQ(moveText(engine->searcher.bestMove), "a8b8");
 }
 
 TEST_F(RootSearch, NoLegalMoveReportsNothing) {
@@ -82,14 +84,14 @@ TEST_F(RootSearch, NoLegalMoveReportsNothing) {
         searchToDepth(3);
         EXPECT_TRUE(listener.ends.empty()) << fen;
         EXPECT_TRUE(listener.lines.empty()) << fen;
-        EXPECT_EQ(engine->searching, 0) << fen;
-        EXPECT_EQ(engine->gameMoveCount, 0) << fen;
+        EXPECT_EQ(engine->searcher.searching, 0) << fen;
+        EXPECT_EQ(engine->game.gameMoveCount, 0) << fen;
     }
 }
 
 TEST_F(RootSearch, MultiPvWithTwoLegalMovesGivesTwoDistinctLines) {
     setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");  // only h3 and h4
-    engine->limits.multiPv = 3;
+    engine->game.limits.multiPv = 3;
     searchToDepth(3);
     EXPECT_TRUE(std::none_of(listener.lines.begin(), listener.lines.end(),
                              [](const RecordingListener::Line& l) { return l.index == 0 || l.index > 2; }));
@@ -103,15 +105,15 @@ TEST_F(RootSearch, MultiPvWithTwoLegalMovesGivesTwoDistinctLines) {
         EXPECT_GE(listener.lines[i].score, listener.lines[i + 1].score);
     }
     // The second line was searched without the first line's move.
-    EXPECT_EQ(engine->excludedCount, 1);
-    EXPECT_EQ(engine->bestMove, listener.lines[4].moves[0]);
+    EXPECT_EQ(engine->searcher.excludedCount, 1);
+    EXPECT_EQ(engine->searcher.bestMove, listener.lines[4].moves[0]);
 }
 
 TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
     // One winning capture and many quiet moves: the second line must find
     // the best of the others, never the capture again.
     setFen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
-    engine->limits.multiPv = 2;
+    engine->game.limits.multiPv = 2;
     const Move capture = findMove(pos(), "d1d5");
     searchToDepth(4);
     ASSERT_GE(listener.lines.size(), 2u);
@@ -126,12 +128,12 @@ TEST_F(RootSearch, MultiPvSecondLineExcludesTheFirstMove) {
 
 TEST_F(RootSearch, ClockModeSearchesOneLine) {
     setFen("7k/8/8/8/8/1q6/7P/K7 w - - 0 1");
-    engine->limits.multiPv = 3;
-    engine->limits.timeMode = ClockMode;
-    engine->limits.clockTime[White] = engine->limits.clockTime[Black] = 600000;
-    engine->limits.movesToGo = 0;
-    engine->limits.maxDepth = 3;
-    engine->searching = 1;
+    engine->game.limits.multiPv = 3;
+    engine->game.limits.timeMode = ClockMode;
+    engine->game.limits.clockTime[White] = engine->game.limits.clockTime[Black] = 600000;
+    engine->game.limits.movesToGo = 0;
+    engine->game.limits.maxDepth = 3;
+    engine->searcher.searching = 1;
     runRoot();
     ASSERT_FALSE(listener.lines.empty());
     for (const auto& line : listener.lines) EXPECT_EQ(line.index, 0);
@@ -140,16 +142,16 @@ TEST_F(RootSearch, ClockModeSearchesOneLine) {
 
 TEST_F(RootSearch, SingleLegalMoveEndsAClockSearchAfterOneIteration) {
     setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");  // only Kxb2
-    engine->limits.timeMode = ClockMode;
-    engine->limits.clockTime[White] = engine->limits.clockTime[Black] = 600000;
-    engine->limits.movesToGo = 0;
-    engine->searching = 1;
+    engine->game.limits.timeMode = ClockMode;
+    engine->game.limits.clockTime[White] = engine->game.limits.clockTime[Black] = 600000;
+    engine->game.limits.movesToGo = 0;
+    engine->searcher.searching = 1;
     runRoot();
-    EXPECT_EQ(moveText(engine->bestMove), "a1b2");
+    EXPECT_EQ(moveText(engine->searcher.bestMove), "a1b2");
     ASSERT_EQ(listener.lines.size(), 1u);
     EXPECT_EQ(listener.lines[0].depth, 1);
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
-    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_EQ(engine->game.gameMoveCount, 1);
 }
 
 TEST_F(RootSearch, DepthLimitsAboveTheIterationCapAreSearchedAs127) {
@@ -157,10 +159,10 @@ TEST_F(RootSearch, DepthLimitsAboveTheIterationCapAreSearchedAs127) {
     setFen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     const u64 rootKey = pos().hashKey;
     searchToDepth(1000);
-    EXPECT_EQ(engine->completedDepth, MaxIterations);
+    EXPECT_EQ(engine->searcher.completedDepth, MaxIterations);
     EXPECT_EQ(listener.lines.back().depth, MaxIterations);
-    EXPECT_EQ(engine->pvRecords[0].score, MateScore - 1);
-    HashEntry* entry = probeTable(rootKey);
+    EXPECT_EQ(engine->searcher.pvRecords[0].score, MateScore - 1);
+    HashEntry* entry = probeTable(rootKey, probed);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entryDepth(*entry), 4 * MaxIterations);
     EXPECT_EQ(entryScore(*entry, 0), MateScore - 1);
@@ -171,9 +173,9 @@ TEST_F(RootSearch, DepthLimitZeroStillAnswersWithALegalMove) {
     searchToDepth(0);
     EXPECT_TRUE(listener.lines.empty());
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
-    EXPECT_EQ(engine->completedDepth, 0);
-    ASSERT_NE(engine->bestMove, NoMove);
-    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_EQ(engine->searcher.completedDepth, 0);
+    ASSERT_NE(engine->searcher.bestMove, NoMove);
+    EXPECT_EQ(engine->game.gameMoveCount, 1);
 }
 
 TEST_F(RootSearch, SameSearchAfterNewGameCountsTheSameNodes) {
@@ -183,12 +185,42 @@ TEST_F(RootSearch, SameSearchAfterNewGameCountsTheSameNodes) {
         newGame(*engine);
         setFen(TwoKnights);
         searchToDepth(6);
-        counts[run] = engine->nodes;
-        moves[run] = engine->bestMove;
+        counts[run] = engine->searcher.nodes;
+        moves[run] = engine->searcher.bestMove;
     }
     EXPECT_GT(counts[0], 1000u);
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(moves[0], moves[1]);
+}
+
+// What a helper thread relies on: a second Searcher searches the same
+// root on its own board, finds what the first finds from the same table
+// state, and leaves the first one's lines, tables and board alone.
+TEST_F(RootSearch, ASecondSearcherLeavesTheFirstAlone) {
+    setFen(TwoKnights);
+    searchToDepth(6);
+    const Searcher& first = engine->searcher;
+    const u64 firstNodes = first.nodes;
+    const Move firstBest = first.bestMove;
+    const PvRecord firstLine = first.pvRecords[0];
+    std::vector<i32> firstHistory(&first.historyScores[0][0][0], &first.historyScores[0][0][0] + sizeof first.historyScores / sizeof(i32));
+    const u64 firstBoardKey = first.position.hashKey;
+
+    auto second = std::make_unique<Searcher>();
+    second->limits.timeMode = DepthMode;
+    second->limits.depthLimit = 6;
+    clearTable();      // the same (empty) table the first search started from
+    setFen(TwoKnights);  // the game played the first search's move
+    const SearchResult result = rootSearch(*second, pos(), false);
+    EXPECT_EQ(u64(second->nodes), firstNodes);
+    EXPECT_EQ(result.best, firstBest);
+    EXPECT_TRUE(result.play);
+
+    EXPECT_EQ(u64(first.nodes), firstNodes);
+    EXPECT_EQ(first.bestMove, firstBest);
+    EXPECT_EQ(std::memcmp(&first.pvRecords[0], &firstLine, sizeof firstLine), 0);
+    EXPECT_EQ(std::memcmp(first.historyScores, firstHistory.data(), sizeof first.historyScores), 0);
+    EXPECT_EQ(first.position.hashKey, firstBoardKey);
 }
 
 TEST_F(RootSearch, BookMoveIsPlayedWithoutSearching) {
@@ -196,17 +228,17 @@ TEST_F(RootSearch, BookMoveIsPlayedWithoutSearching) {
     const u64 key = pos().hashKey;
     const Move e4 = findMove(pos(), "e2e4");
     addBookMove(key, e4, 7, 40, 30);
-    engine->bookUsable = 1;
-    engine->bookMaxPly = 20;
+    engine->game.bookUsable = 1;
+    engine->game.bookMaxPly = 20;
     searchToDepth(5);
-    EXPECT_EQ(engine->bestMove, e4);
-    EXPECT_EQ(engine->nodes, 0u);
-    EXPECT_EQ(engine->completedDepth, 1);
-    EXPECT_EQ(engine->ponderMove, NoMove);
+    EXPECT_EQ(engine->searcher.bestMove, e4);
+    EXPECT_EQ(engine->searcher.nodes, 0u);
+    EXPECT_EQ(engine->searcher.completedDepth, 1);
+    EXPECT_EQ(engine->searcher.ponderMove, NoMove);
     EXPECT_TRUE(listener.lines.empty());
     EXPECT_EQ(listener.ends.size(), 1u);
-    EXPECT_EQ(engine->gameMoveCount, 1);
-    EXPECT_EQ(engine->gameMoves[0].move, e4);
+    EXPECT_EQ(engine->game.gameMoveCount, 1);
+    EXPECT_EQ(engine->game.gameMoves[0].move, e4);
     clearBook();
 }
 
@@ -228,13 +260,13 @@ TEST_F(RootSearch, UnusableBookEntriesFallBackToSearching) {
         clearBook();
         addBookMove(key, c.move, c.weight, 50, 50);
         setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        engine->bookUsable = 1;
-        engine->bookMaxPly = 20;
-        engine->bookPly = c.bookPly;
-        engine->gameMoveCount = c.bookPly;
+        engine->game.bookUsable = 1;
+        engine->game.bookMaxPly = 20;
+        engine->game.bookPly = c.bookPly;
+        engine->game.gameMoveCount = c.bookPly;
         listener.lines.clear();
         searchToDepth(2);
-        EXPECT_GT(engine->nodes, 0u) << c.what;
+        EXPECT_GT(engine->searcher.nodes, 0u) << c.what;
         EXPECT_FALSE(listener.lines.empty()) << c.what;
     }
     clearBook();
@@ -315,50 +347,50 @@ protected:
 
 TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
     setFen(TwoKnights);
-    engine->limits.timeMode = InfiniteMode;
-    engine->limits.maxDepth = 2;  // runs out of work almost at once
-    engine->searching = 1;
+    engine->game.limits.timeMode = InfiniteMode;
+    engine->game.limits.maxDepth = 2;  // runs out of work almost at once
+    engine->searcher.searching = 1;
     sendLater("stop");
     runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
     // Infinite: the move is reported, not played.
-    EXPECT_NE(engine->bestMove, NoMove);
-    EXPECT_EQ(engine->gameMoveCount, 0);
+    EXPECT_NE(engine->searcher.bestMove, NoMove);
+    EXPECT_EQ(engine->game.gameMoveCount, 0);
 }
 
 TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
     setFen(TwoKnights);
-    engine->limits.timeMode = DepthMode;
-    engine->limits.depthLimit = 2;
-    engine->pondering = 1;
-    engine->searching = 1;
+    engine->game.limits.timeMode = DepthMode;
+    engine->game.limits.depthLimit = 2;
+    engine->searcher.pondering = 1;
+    engine->searcher.searching = 1;
     sendLater("ponderhit");
     runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:ponderhit", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
-    EXPECT_EQ(engine->pondering, 0);
-    EXPECT_EQ(engine->gameMoveCount, 1);
+    EXPECT_EQ(engine->searcher.pondering, 0);
+    EXPECT_EQ(engine->game.gameMoveCount, 1);
 }
 
 TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
     setFen(TwoKnights);
-    engine->limits.timeMode = DepthMode;
-    engine->limits.depthLimit = 2;
-    engine->pondering = 1;
-    engine->searching = 1;
+    engine->game.limits.timeMode = DepthMode;
+    engine->game.limits.depthLimit = 2;
+    engine->searcher.pondering = 1;
+    engine->searcher.searching = 1;
     sendLater("stop");
     runRoot();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
     EXPECT_EQ(listener.ends, std::vector<int>{StopWhilePondering});
-    EXPECT_EQ(engine->gameMoveCount, 0);
+    EXPECT_EQ(engine->game.gameMoveCount, 0);
 }
 
 TEST_F(ReleaseWait, EndOfInputReleasesTheSearch) {
     setFen(TwoKnights);
-    engine->limits.timeMode = InfiniteMode;
-    engine->limits.maxDepth = 2;
-    engine->searching = 1;
+    engine->game.limits.timeMode = InfiniteMode;
+    engine->game.limits.maxDepth = 2;
+    engine->searcher.searching = 1;
     closeLater();
     runRoot();
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});

@@ -14,12 +14,12 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
 #include "tests/unit/position_support.h"
-#include "search/gamerecord.h"
+#include "frontend/game.h"
 
 // The legal move of the position written as from-square, to-square and an
 // optional promotion letter; 0 when there is none.
@@ -54,6 +54,7 @@ struct RecordingListener : SearchListener {
     std::vector<int> ends;
     std::vector<std::string> events;  // "end", "input:<line>" in order
     std::vector<std::string> inputs;
+    Searcher* searcher = nullptr;
 
     // Called by the fixture with the result of each search that had a legal move.
     void searchEnded(int stopCode) {
@@ -72,8 +73,8 @@ struct RecordingListener : SearchListener {
         while (read(0, &c, 1) == 1 && c != '\n') line += c;
         inputs.push_back(line);
         events.push_back("input:" + line);
-        if (line == "stop") engine->stopCode = engine->pondering ? StopWhilePondering : StopRequested;
-        if (line == "ponderhit") engine->pondering = 0;
+        if (line == "stop") searcher->stopCode = searcher->pondering ? StopWhilePondering : StopRequested;
+        if (line == "ponderhit") searcher->pondering = 0;
     }
 
     void record(int index, int depth, const PvLine& pv, int bound) {
@@ -89,14 +90,16 @@ protected:
         engine = std::make_unique<Engine>();
         initialise(*engine, 16);
         newGame(*engine);
-        engine->listener = &listener;
-        listener.engine = engine.get();
+        engine->searcher.listener = &listener;
+        listener.searcher = &engine->searcher;
     }
     void TearDown() override { releaseEngine(*engine); }
 
-    Position& pos() { return engine->position; }
+    // The game's board: positions are set up here, and a search starts from
+    // a copy of it.
+    Position& pos() { return engine->game.position; }
 
-    void setFen(const char* fen) { ASSERT_TRUE(readFen(*engine, fen)) << fen; }
+    void setFen(const char* fen) { ASSERT_TRUE(readFen(engine->game, fen)) << fen; }
 
     void play(const char* text) {
         Move m = findMove(pos(), text);
@@ -106,29 +109,31 @@ protected:
 
     // Flags of the node about to be searched, as its parent would set them.
     void prepareNode(bool pv) {
-        HistoryEntry& node = pos().history[pos().historyCount];
-        node.inCheck = sideToMoveInCheck(pos()) ? 1 : 0;
+        engine->searcher.position = pos();
+        Position& board = engine->searcher.position;
+        HistoryEntry& node = board.history[board.historyCount];
+        node.inCheck = sideToMoveInCheck(board) ? 1 : 0;
         node.zeroWindow = pv ? 0 : 1;
-        engine->stopCode = StopNone;
-        engine->limits.timeMode = DepthMode;
-        engine->pondering = 0;
-        engine->nodes = 0;
+        engine->searcher.stopCode = StopNone;
+        engine->searcher.limits.timeMode = DepthMode;
+        engine->searcher.pondering = 0;
+        engine->searcher.nodes = 0;
     }
 
     int searchNode(int alpha, int beta, int depth, int ply, bool pv) {
         prepareNode(pv);
-        return search(*engine, alpha, beta, depth, ply, true);
+        return search(engine->searcher, alpha, beta, depth, ply, true);
     }
 
     int quiescenceNode(int alpha, int beta, int qdepth, int ply) {
         prepareNode(true);
-        return quiescence(*engine, alpha, beta, qdepth, ply, true);
+        return quiescence(engine->searcher, alpha, beta, qdepth, ply, true);
     }
 
     SearchResult searchToDepth(int depth) {
-        engine->limits.timeMode = DepthMode;
-        engine->limits.depthLimit = depth;
-        engine->searching = 1;
+        engine->game.limits.timeMode = DepthMode;
+        engine->game.limits.depthLimit = depth;
+        engine->searcher.searching = 1;
         return runRoot();
     }
 

@@ -11,18 +11,21 @@
 
 namespace {
 
+// The copy the last probe filled.
+HashEntry probed;
+
 using Search = SearchFixture;
 
 TEST_F(Search, RepeatedPositionIsDrawnEvenAtPvNode) {
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) play(m);
     EXPECT_EQ(searchNode(-50, 50, 8, 4, true), DrawScore);
-    EXPECT_EQ(engine->nodes, 0u);
+    EXPECT_EQ(engine->searcher.nodes, 0u);
 
     // The same position without its history is searched.
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 4 3");
     searchNode(-50, 50, 8, 4, true);
-    EXPECT_GT(engine->nodes, 0u);
+    EXPECT_GT(engine->searcher.nodes, 0u);
 }
 
 TEST_F(Search, FiftyMoveRuleYieldsToCheckmate) {
@@ -60,9 +63,9 @@ TEST_F(Search, InsufficientMaterialIsDrawnWithoutSearching) {
         int v = searchNode(-MateScore, MateScore, 8, 1, true);
         if (c.drawn) {
             EXPECT_EQ(v, DrawScore) << c.fen;
-            EXPECT_EQ(engine->nodes, 0u) << c.fen;
+            EXPECT_EQ(engine->searcher.nodes, 0u) << c.fen;
         } else {
-            EXPECT_GT(engine->nodes, 0u) << c.fen;
+            EXPECT_GT(engine->searcher.nodes, 0u) << c.fen;
         }
     }
     setFen("8/8/8/4k3/8/8/8/2R1K3 w - - 0 1");
@@ -73,10 +76,10 @@ TEST_F(Search, MateDistancePruningNarrowsTheWindowByPly) {
     setFen("8/8/8/4k3/8/8/8/2R1K3 w - - 0 1");
     // At ply 2 nothing better than mate in 2 plies (31998) exists.
     EXPECT_EQ(searchNode(MateScore - 2, MateScore - 1, 8, 2, false), MateScore - 2);
-    EXPECT_EQ(engine->nodes, 0u);
+    EXPECT_EQ(engine->searcher.nodes, 0u);
     // Nor worse than being mated at ply 2.
     EXPECT_EQ(searchNode(-MateScore, -MateScore + 1, 8, 2, false), 2 - MateScore);
-    EXPECT_EQ(engine->nodes, 0u);
+    EXPECT_EQ(engine->searcher.nodes, 0u);
 }
 
 TEST_F(Search, PositionWithoutMovesIsMateOrStalemate) {
@@ -105,7 +108,7 @@ TEST_F(Search, PvNodeFailingLowKeepsTheStoredMove) {
     Move hint = findMove(pos(), "b1c3");
     storeMoveHint(pos().hashKey, hint);
     EXPECT_EQ(searchNode(900, 1000, 8, 1, true), 900);
-    HashEntry* entry = probeTable(pos().hashKey);
+    HashEntry* entry = probeTable(pos().hashKey, probed);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->move, hint);
     EXPECT_EQ(entryBound(*entry), UpperBound);
@@ -117,7 +120,7 @@ TEST_F(Search, FailHighStoresTheRefutation) {
     setFen("rnb1kbnr/pppp1ppp/8/4p3/3q4/2P5/PP1PPPPP/RNBQKBNR w KQkq - 0 3");
     int v = searchNode(0, 1, 8, 1, false);
     EXPECT_GE(v, 1);
-    HashEntry* entry = probeTable(pos().hashKey);
+    HashEntry* entry = probeTable(pos().hashKey, probed);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->move, findMove(pos(), "c3d4"));
     EXPECT_EQ(entryBound(*entry), LowerBound);
@@ -139,7 +142,7 @@ TEST_F(Search, NullMoveNeedsAPieceOfTheSideToMove) {
         setFen(c.fen);
         clearTable();
         EXPECT_GE(searchNode(0, 1, 16, 1, false), 1) << c.fen;
-        HashEntry* entry = probeTable(pos().hashKey);
+        HashEntry* entry = probeTable(pos().hashKey, probed);
         ASSERT_NE(entry, nullptr) << c.fen;
         EXPECT_EQ(entryBound(*entry), LowerBound) << c.fen;
         EXPECT_EQ(entryDepth(*entry), 16) << c.fen;
@@ -150,10 +153,10 @@ TEST_F(Search, NullMoveNeedsAPieceOfTheSideToMove) {
 TEST_F(Search, StopCodeUnwindsWithDrawScore) {
     setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     prepareNode(true);
-    engine->stopCode = StopRequested;
-    EXPECT_EQ(search(*engine, -MateScore, MateScore, 16, 1, true), DrawScore);
-    EXPECT_EQ(quiescence(*engine, -MateScore, MateScore, 0, 1, true), DrawScore);
-    EXPECT_EQ(engine->nodes, 0u);
+    engine->searcher.stopCode = StopRequested;
+    EXPECT_EQ(search(engine->searcher, -MateScore, MateScore, 16, 1, true), DrawScore);
+    EXPECT_EQ(quiescence(engine->searcher, -MateScore, MateScore, 0, 1, true), DrawScore);
+    EXPECT_EQ(engine->searcher.nodes, 0u);
 }
 
 TEST_F(Search, NodeLimitStopsInTheMiddleAndRestoresTheBoard) {
@@ -161,20 +164,20 @@ TEST_F(Search, NodeLimitStopsInTheMiddleAndRestoresTheBoard) {
     u64 key = pos().hashKey;
     int count = pos().historyCount;
     prepareNode(true);
-    engine->limits.timeMode = NodeMode;
-    engine->limits.nodeLimit = 1000;
-    EXPECT_EQ(search(*engine, -MateScore, MateScore, 40, 1, true), DrawScore);
-    EXPECT_EQ(engine->stopCode, StopRequested);
-    EXPECT_GE(engine->nodes, 1000u);
-    EXPECT_LE(engine->nodes, 1001u);
-    EXPECT_EQ(pos().hashKey, key);
-    EXPECT_EQ(pos().historyCount, count);
+    engine->searcher.limits.timeMode = NodeMode;
+    engine->searcher.limits.nodeLimit = 1000;
+    EXPECT_EQ(search(engine->searcher, -MateScore, MateScore, 40, 1, true), DrawScore);
+    EXPECT_EQ(engine->searcher.stopCode, StopRequested);
+    EXPECT_GE(engine->searcher.nodes, 1000u);
+    EXPECT_LE(engine->searcher.nodes, 1001u);
+    EXPECT_EQ(engine->searcher.position.hashKey, key);
+    EXPECT_EQ(engine->searcher.position.historyCount, count);
 }
 
 TEST_F(Search, QuiescenceStandsPatInQuietPositions) {
     // No captures, no checks: the value is the static one, fail-hard.
     setFen("4k3/8/8/3p4/3P4/8/8/4K3 w - - 0 1");
-    const int s = lazyEvaluate(*engine, -MateScore, MateScore);
+    const int s = lazyEvaluate(engine->searcher, -MateScore, MateScore);
     EXPECT_EQ(quiescenceNode(s - 10, s + 10, 0, 1), s);
     EXPECT_EQ(quiescenceNode(s + 5, s + 20, 0, 1), s + 5);
     EXPECT_EQ(quiescenceNode(s - 20, s - 5, 0, 1), s);
@@ -188,20 +191,20 @@ TEST_F(Search, QuietChecksOnlyAtTheFirstQuiescencePly) {
     int withoutChecks = quiescenceNode(-MateScore, MateScore, -1, 1);
     EXPECT_GT(withChecks, 0);
     EXPECT_LT(withoutChecks, -300);
-    EXPECT_EQ(engine->pvLines[1].length, 0);  // the last call found no line
+    EXPECT_EQ(engine->searcher.pvLines[1].length, 0);  // the last call found no line
     quiescenceNode(-MateScore, MateScore, 0, 1);
-    ASSERT_GE(engine->pvLines[1].length, 3);
-    EXPECT_EQ(moveText(engine->pvLines[1].pairs[0].move), "d5c7");
-    EXPECT_EQ(moveText(engine->pvLines[1].pairs[2].move), "c7a8");
+    ASSERT_GE(engine->searcher.pvLines[1].length, 3);
+    EXPECT_EQ(moveText(engine->searcher.pvLines[1].pairs[0].move), "d5c7");
+    EXPECT_EQ(moveText(engine->searcher.pvLines[1].pairs[2].move), "c7a8");
 }
 
 TEST_F(Search, QuiescenceSearchesQueenPromotions) {
     setFen("4k3/1P6/4p3/3p4/8/8/8/3QK3 w - - 0 1");
-    const int s = lazyEvaluate(*engine, -MateScore, MateScore);
+    const int s = lazyEvaluate(engine->searcher, -MateScore, MateScore);
     // b8=Q is a plain queen promotion (exchange-tested, safe): it is searched.
     int v = quiescenceNode(-MateScore, MateScore, -1, 1);
     EXPECT_GT(v, s + 500);
-    EXPECT_EQ(moveText(engine->pvLines[1].pairs[0].move), "b7b8q");
+    EXPECT_EQ(moveText(engine->searcher.pvLines[1].pairs[0].move), "b7b8q");
 }
 
 // Every quiet check the generator gives is a real one, and every quiet move
@@ -224,7 +227,7 @@ TEST(QuietChecks, AgreeWithBruteForceOverTheWacSuite) {
             at = blank + 1;
         }
         fen += "0 1";
-        Position& pos = engine->position;
+        Position& pos = engine->game.position;
         ASSERT_TRUE(readFen(pos, fen.c_str())) << fen;
         if (sideToMoveInCheck(pos)) continue;
         ++positions;
@@ -265,7 +268,7 @@ TEST(QuietChecks, AgreeWithBruteForceOverTheWacSuite) {
 TEST(QuietChecks, DiscoveredAndDirectChecks) {
     auto engine = std::make_unique<Engine>();
     initialise(*engine, 1);
-    Position& pos = engine->position;
+    Position& pos = engine->game.position;
     struct Case {
         const char* fen;
         std::set<std::string> expected;

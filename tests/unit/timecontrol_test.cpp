@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "search/engine.h"
+#include "frontend/engine.h"
 
 namespace {
 
 std::unique_ptr<Engine> makeEngine() {
     auto engine = std::make_unique<Engine>();
-    engine->position.sideToMove = White;
-    engine->position.opponent = Black;
+    engine->searcher.position.sideToMove = White;
+    engine->searcher.position.opponent = Black;
     return engine;
 }
 
@@ -54,29 +54,29 @@ TEST(TimeBudget, ClockFormulaAndItsCaps) {
     };
     auto engine = makeEngine();
     for (const BudgetCase& c : cases) {
-        engine->limits.timeMode = c.mode;
-        engine->limits.moveTime = 1234567;
-        engine->limits.clockTime[White] = c.clockMs;
-        engine->limits.increment[White] = c.incMs;
-        engine->limits.clockTime[Black] = 1.0f;  // the other side's clock is never read
-        engine->limits.increment[Black] = 99999;
-        engine->limits.movesToGo = c.movesToGo;
-        engine->searchCount = c.searchCount;
-        computeTimeLimit(*engine);
-        EXPECT_EQ(engine->timeLimit, c.expected) << c.what;
+        engine->searcher.limits.timeMode = c.mode;
+        engine->searcher.limits.moveTime = 1234567;
+        engine->searcher.limits.clockTime[White] = c.clockMs;
+        engine->searcher.limits.increment[White] = c.incMs;
+        engine->searcher.limits.clockTime[Black] = 1.0f;  // the other side's clock is never read
+        engine->searcher.limits.increment[Black] = 99999;
+        engine->searcher.limits.movesToGo = c.movesToGo;
+        engine->searcher.searchCount = c.searchCount;
+        computeTimeLimit(engine->searcher);
+        EXPECT_EQ(engine->searcher.timeLimit, c.expected) << c.what;
     }
 }
 
 TEST(TimeBudget, UsesTheClockOfTheSideToMove) {
     auto engine = makeEngine();
-    engine->limits.timeMode = ClockMode;
-    engine->limits.movesToGo = 0;
-    engine->searchCount = 10;
-    engine->limits.clockTime[Black] = 40000;
-    engine->limits.clockTime[White] = 80000;
-    engine->position.sideToMove = Black;
-    computeTimeLimit(*engine);
-    EXPECT_EQ(engine->timeLimit, 1000000u);
+    engine->searcher.limits.timeMode = ClockMode;
+    engine->searcher.limits.movesToGo = 0;
+    engine->searcher.searchCount = 10;
+    engine->searcher.limits.clockTime[Black] = 40000;
+    engine->searcher.limits.clockTime[White] = 80000;
+    engine->searcher.position.sideToMove = Black;
+    computeTimeLimit(engine->searcher);
+    EXPECT_EQ(engine->searcher.timeLimit, 1000000u);
 }
 
 class CountingListener : public SearchListener {
@@ -85,10 +85,11 @@ public:
         ++calls;
         char buffer[64];
         (void)!read(0, buffer, sizeof buffer);  // consume the line like a protocol would
-        if (stopOnInput) engine->stopCode = StopRequested;
+        if (stopOnInput) searcher->stopCode = StopRequested;
     }
     int calls = 0;
     bool stopOnInput = false;
+    Searcher* searcher = nullptr;
 };
 
 // Standard input replaced by a pipe the test writes to.
@@ -99,11 +100,11 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         ASSERT_EQ(dup2(fds[0], 0), 0);
         engine = makeEngine();
-        listener.engine = engine.get();
-        engine->listener = &listener;
-        engine->stopCode = StopNone;
-        engine->pollCounter = 0;
-        engine->pollInterval = 30000;
+        listener.searcher = &engine->searcher;
+        engine->searcher.listener = &listener;
+        engine->searcher.stopCode = StopNone;
+        engine->searcher.pollCounter = 0;
+        engine->searcher.pollInterval = 30000;
     }
     void TearDown() override {
         dup2(savedStdin, 0);
@@ -115,7 +116,7 @@ protected:
     // Calls until the poll says stop or `limit` calls were made; returns the calls made.
     u32 pollUntilStop(u32 limit) {
         for (u32 i = 1; i <= limit; ++i)
-            if (!pollSearch(*engine)) return i;
+            if (!pollSearch(engine->searcher)) return i;
         return limit + 1;
     }
 
@@ -126,13 +127,13 @@ protected:
 };
 
 TEST_F(PollTest, NodeLimitIsCheckedAtEveryCall) {
-    engine->limits.timeMode = NodeMode;
-    engine->limits.nodeLimit = 1000;
-    engine->nodes = 999;
-    EXPECT_TRUE(pollSearch(*engine));
-    engine->nodes = 1000;
-    EXPECT_FALSE(pollSearch(*engine));
-    EXPECT_EQ(engine->stopCode, StopRequested);
+    engine->searcher.limits.timeMode = NodeMode;
+    engine->searcher.limits.nodeLimit = 1000;
+    engine->searcher.nodes = 999;
+    EXPECT_TRUE(pollSearch(engine->searcher));
+    engine->searcher.nodes = 1000;
+    EXPECT_FALSE(pollSearch(engine->searcher));
+    EXPECT_EQ(engine->searcher.stopCode, StopRequested);
 }
 
 TEST_F(PollTest, LimitsThatDoNotApply) {
@@ -146,80 +147,80 @@ TEST_F(PollTest, LimitsThatDoNotApply) {
                           {"pondering, clock", ClockMode, 1},
                           {"infinite, 32-bit limit long passed", InfiniteMode, 0}};
     for (const Case& c : cases) {
-        engine->limits.timeMode = c.mode;
-        engine->pondering = c.pondering;
-        engine->nodes = 5000;
-        engine->limits.nodeLimit = 10;
-        engine->timeLimit = 0;
-        engine->startTime = wallClockMicros() - 5000000000ull;  // 83 minutes ago
-        engine->pollCounter = 0;
-        engine->pollInterval = 3;
+        engine->searcher.limits.timeMode = c.mode;
+        engine->searcher.pondering = c.pondering;
+        engine->searcher.nodes = 5000;
+        engine->searcher.limits.nodeLimit = 10;
+        engine->searcher.timeLimit = 0;
+        engine->searcher.startTime = wallClockMicros() - 5000000000ull;  // 83 minutes ago
+        engine->searcher.pollCounter = 0;
+        engine->searcher.pollInterval = 3;
         EXPECT_EQ(pollUntilStop(10), 11u) << c.what;
-        EXPECT_EQ(engine->stopCode, StopNone) << c.what;
+        EXPECT_EQ(engine->searcher.stopCode, StopNone) << c.what;
     }
 }
 
 TEST_F(PollTest, TimeIsCheckedOnlyOnDueCalls) {
-    engine->limits.timeMode = MoveTimeMode;
-    engine->timeLimit = 1000;
-    engine->startTime = wallClockMicros() - 2000000;
-    engine->pollInterval = 100;
-    engine->pollCounter = 0;
+    engine->searcher.limits.timeMode = MoveTimeMode;
+    engine->searcher.timeLimit = 1000;
+    engine->searcher.startTime = wallClockMicros() - 2000000;
+    engine->searcher.pollInterval = 100;
+    engine->searcher.pollCounter = 0;
     EXPECT_EQ(pollUntilStop(1000), 100u);
-    EXPECT_EQ(engine->stopCode, StopRequested);
-    EXPECT_EQ(engine->pollCounter, 0u);
+    EXPECT_EQ(engine->searcher.stopCode, StopRequested);
+    EXPECT_EQ(engine->searcher.pollCounter, 0u);
 }
 
 TEST_F(PollTest, PonderhitForcesAnImmediateCheck) {
     // The time limit counts from the start of the ponder search.
-    engine->limits.timeMode = ClockMode;
-    engine->timeLimit = 1000000;
-    engine->startTime = wallClockMicros() - 1500000;
-    engine->pondering = 1;
-    engine->pollCounter = 0;
+    engine->searcher.limits.timeMode = ClockMode;
+    engine->searcher.timeLimit = 1000000;
+    engine->searcher.startTime = wallClockMicros() - 1500000;
+    engine->searcher.pondering = 1;
+    engine->searcher.pollCounter = 0;
     EXPECT_EQ(pollUntilStop(100), 101u);
-    engine->pondering = 0;
-    engine->pollCounter = engine->pollInterval;
-    EXPECT_FALSE(pollSearch(*engine));
-    EXPECT_EQ(engine->stopCode, StopRequested);
+    engine->searcher.pondering = 0;
+    engine->searcher.pollCounter = engine->searcher.pollInterval;
+    EXPECT_FALSE(pollSearch(engine->searcher));
+    EXPECT_EQ(engine->searcher.stopCode, StopRequested);
 }
 
 TEST_F(PollTest, WaitingInputIsHandedToTheListenerOnDueCalls) {
-    engine->limits.timeMode = DepthMode;
-    engine->pollInterval = 10;
+    engine->searcher.limits.timeMode = DepthMode;
+    engine->searcher.pollInterval = 10;
     EXPECT_EQ(pollUntilStop(25), 26u);
     EXPECT_EQ(listener.calls, 0);
     sendLine();
     EXPECT_EQ(pollUntilStop(4), 5u);  // calls 26..29: none due
     EXPECT_EQ(listener.calls, 0);
-    EXPECT_TRUE(pollSearch(*engine));  // call 30 is due
+    EXPECT_TRUE(pollSearch(engine->searcher));  // call 30 is due
     EXPECT_EQ(listener.calls, 1);
     listener.stopOnInput = true;
     sendLine();
     EXPECT_EQ(pollUntilStop(20), 10u);
     EXPECT_EQ(listener.calls, 2);
-    EXPECT_EQ(engine->stopCode, StopRequested);
+    EXPECT_EQ(engine->searcher.stopCode, StopRequested);
 }
 
 // A slow search (about 20 microseconds a node, as in a sanitizer build or a
 // deep evaluation) must still stop close to its budget, not 30000 nodes later.
 TEST_F(PollTest, SlowNodeRateDoesNotOvershootASmallBudget) {
-    engine->limits.timeMode = ClockMode;
-    engine->limits.clockTime[White] = 4000;  // four seconds left
-    engine->limits.increment[White] = 0;
-    engine->limits.movesToGo = 0;
-    engine->searchCount = 10;
-    engine->startTime = wallClockMicros();
-    computeTimeLimit(*engine);
-    ASSERT_EQ(engine->timeLimit, 100000u);
-    engine->pollCounter = 0;
+    engine->searcher.limits.timeMode = ClockMode;
+    engine->searcher.limits.clockTime[White] = 4000;  // four seconds left
+    engine->searcher.limits.increment[White] = 0;
+    engine->searcher.limits.movesToGo = 0;
+    engine->searcher.searchCount = 10;
+    engine->searcher.startTime = wallClockMicros();
+    computeTimeLimit(engine->searcher);
+    ASSERT_EQ(engine->searcher.timeLimit, 100000u);
+    engine->searcher.pollCounter = 0;
     for (;;) {
         u64 until = wallClockMicros() + 20;
         while (wallClockMicros() < until) {
         }
-        if (!pollSearch(*engine)) break;
+        if (!pollSearch(engine->searcher)) break;
     }
-    u64 spent = wallClockMicros() - engine->startTime;
+    u64 spent = wallClockMicros() - engine->searcher.startTime;
     EXPECT_GE(spent, 100000u);
     // A fixed 30000-node interval would run 600 ms past the budget; the bound
     // leaves room for a loaded machine descheduling the busy loop.
@@ -244,11 +245,11 @@ TEST(IterationEnd, Rules) {
         {1, 0, 0, 900000, StopNone},        // not after the first iteration
     };
     auto engine = makeEngine();
-    engine->timeLimit = 1000000;
+    engine->searcher.timeLimit = 1000000;
     for (const Case& c : cases) {
-        engine->stopCode = StopNone;
-        iterationEndRules(*engine, c.iteration, c.outcome, c.score, c.elapsed);
-        EXPECT_EQ(engine->stopCode, c.stop) << c.iteration << " " << c.outcome << " " << c.score << " " << c.elapsed;
+        engine->searcher.stopCode = StopNone;
+        iterationEndRules(engine->searcher, c.iteration, c.outcome, c.score, c.elapsed);
+        EXPECT_EQ(engine->searcher.stopCode, c.stop) << c.iteration << " " << c.outcome << " " << c.score << " " << c.elapsed;
     }
 }
 

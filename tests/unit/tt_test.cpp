@@ -10,6 +10,9 @@
 
 namespace {
 
+// The copy the last probe filled.
+HashEntry probed;
+
 // Keys that share bucket 64 of any table: same low 32 bits, different high bits.
 u64 bucketKey(u32 n) { return (u64(n) << 32) | 64; }
 
@@ -24,8 +27,8 @@ protected:
     }
     // Slot (0..3) of a key within its bucket; buckets are 64-byte aligned.
     static int slotOf(u64 key) {
-        HashEntry* e = probeTable(key);
-        return e == nullptr ? -1 : int((reinterpret_cast<std::uintptr_t>(e) >> 4) & 3);
+        const TableSlot* slot = findTableSlot(key);
+        return slot == nullptr ? -1 : int((reinterpret_cast<std::uintptr_t>(slot) >> 4) & 3);
     }
 };
 
@@ -50,9 +53,9 @@ TEST(TableSize, EntryCountsAndAlignment) {
         // The last bucket must be reachable and every bucket must start a 64-byte block.
         for (u64 key : {u64(0x100000000ull), u64(0xffffffffull | 1ull << 40), u64(0x12345678abcdefull)}) {
             storeEntry(key, 7, 0, 4, 0, ExactBound);
-            HashEntry* e = probeTable(key);
-            ASSERT_NE(e, nullptr);
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 64, 0u);
+            const TableSlot* slot = findTableSlot(key);
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot) % 64, 0u);
         }
     }
     releaseTable();
@@ -149,7 +152,7 @@ TEST(TableSize, TotalFailureLeavesNoStorage) {
     // A table without storage finds nothing and takes nothing.
     storeEntry(bucketKey(1), 5, 10, 8, 0, ExactBound);
     storeMoveHint(bucketKey(1), 5);
-    EXPECT_EQ(probeTable(bucketKey(1)), nullptr);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), nullptr);
     clearTable();
     releaseTable();
     releaseTable();
@@ -158,12 +161,12 @@ TEST(TableSize, TotalFailureLeavesNoStorage) {
 TEST_F(TableTest, EmptyBucketUsesFirstEntryAndMovelessStoreKeepsMove) {
     currentAge = 3;
     storeEntry(bucketKey(1), 0x1234, 50, 12, 0, LowerBound);
-    HashEntry* e = probeTable(bucketKey(1));
+    HashEntry* e = probeTable(bucketKey(1), probed);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->move, 0x1234u);
     currentAge = 4;
     storeEntry(bucketKey(1), 0, -20, 8, 0, UpperBound);
-    EXPECT_EQ(probeTable(bucketKey(1)), e);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), e);
     EXPECT_EQ(e->move, 0x1234u);
     EXPECT_EQ(entryDepth(*e), 8);
     EXPECT_EQ(entryBound(*e), UpperBound);
@@ -171,6 +174,7 @@ TEST_F(TableTest, EmptyBucketUsesFirstEntryAndMovelessStoreKeepsMove) {
     EXPECT_EQ(entryScore(*e, 0), -20);
     // A store with a move replaces it.
     storeEntry(bucketKey(1), 0x99, -20, 8, 0, UpperBound);
+    ASSERT_EQ(probeTable(bucketKey(1), probed), e);
     EXPECT_EQ(e->move, 0x99u);
 }
 
@@ -195,11 +199,11 @@ TEST_F(TableTest, ReplacementChoosesOldThenShallow) {
         currentAge = 8;
         storeEntry(bucketKey(9), 0, 33, 4, 0, LowerBound);
         EXPECT_EQ(slotOf(bucketKey(9)), c.replaced);
-        HashEntry* e = probeTable(bucketKey(9));
+        HashEntry* e = probeTable(bucketKey(9), probed);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->move, 0u);  // a replaced entry's move is not inherited
         for (u32 i = 0; i < 4; ++i)
-            EXPECT_EQ(probeTable(bucketKey(i + 1)) != nullptr, int(i) != c.replaced) << i;
+            EXPECT_EQ(probeTable(bucketKey(i + 1), probed) != nullptr, int(i) != c.replaced) << i;
     }
 }
 
@@ -219,7 +223,7 @@ TEST_F(TableTest, MateScoresAreStoredRelativeToTheNode) {
     for (const Case& c : cases) {
         clearTable();
         storeEntry(bucketKey(1), 1, c.score, 8, c.storePly, ExactBound);
-        HashEntry* e = probeTable(bucketKey(1));
+        HashEntry* e = probeTable(bucketKey(1), probed);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(storedRaw(*e), c.stored) << c.score;
         EXPECT_EQ(entryScore(*e, c.probePly), c.probed) << c.score;
@@ -244,7 +248,7 @@ TEST_F(TableTest, CutoffFollowsBoundAndDepth) {
         currentAge = 2;
         storeEntry(bucketKey(1), 0x55, c.score, c.entryDepth, 0, c.bound);
         currentAge = 3;
-        HashEntry* e = probeTable(bucketKey(1));
+        HashEntry* e = probeTable(bucketKey(1), probed);
         ASSERT_NE(e, nullptr);
         int score = -9999;
         EXPECT_EQ(tableCutoff(*e, c.depth, 0, c.alpha, c.beta, score), c.cutoff)
@@ -262,7 +266,7 @@ TEST_F(TableTest, CutoffFollowsBoundAndDepth) {
 
 TEST_F(TableTest, CutoffReturnsMateScoreAtTheProbingPly) {
     storeEntry(bucketKey(1), 1, 32000 - 10, 20, 6, LowerBound);
-    HashEntry* e = probeTable(bucketKey(1));
+    HashEntry* e = probeTable(bucketKey(1), probed);
     ASSERT_NE(e, nullptr);
     int score = 0;
     ASSERT_TRUE(tableCutoff(*e, 20, 10, 0, 31000, score));
@@ -272,7 +276,7 @@ TEST_F(TableTest, CutoffReturnsMateScoreAtTheProbingPly) {
 TEST_F(TableTest, DepthBeyondTheFieldIsClamped) {
     currentAge = 5;
     storeEntry(bucketKey(1), 1, -77, 4 * 200, 0, LowerBound);
-    HashEntry* e = probeTable(bucketKey(1));
+    HashEntry* e = probeTable(bucketKey(1), probed);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(entryDepth(*e), 511);
     EXPECT_EQ(entryAge(*e), 5);
@@ -299,14 +303,14 @@ TEST_F(TableTest, ClearEmptiesAndResetsAge) {
     storeEntry(bucketKey(1), 1, 0, 4, 0, ExactBound);
     clearTable();
     EXPECT_EQ(currentAge, 0u);
-    EXPECT_EQ(probeTable(bucketKey(1)), nullptr);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), nullptr);
     // Writes after a clear are cleared by the next one too (a clear with
     // nothing written skips the fill), move hints included.
     clearTable();
     storeMoveHint(bucketKey(2), 7);
-    ASSERT_NE(probeTable(bucketKey(2)), nullptr);
+    ASSERT_NE(probeTable(bucketKey(2), probed), nullptr);
     clearTable();
-    EXPECT_EQ(probeTable(bucketKey(2)), nullptr);
+    EXPECT_EQ(probeTable(bucketKey(2), probed), nullptr);
     currentAge = 9;
     ASSERT_TRUE(allocateTable(1));
     EXPECT_EQ(currentAge, 0u);
@@ -318,7 +322,7 @@ TEST_F(TableTest, MoveHints) {
     storeEntry(bucketKey(1), 0x10, 40, 12, 0, ExactBound);
     currentAge = 2;
     storeMoveHint(bucketKey(1), 0x10);
-    HashEntry* e = probeTable(bucketKey(1));
+    HashEntry* e = probeTable(bucketKey(1), probed);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(entryAge(*e), 2);
     EXPECT_EQ(entryDepth(*e), 12);
@@ -337,7 +341,7 @@ TEST_F(TableTest, MoveHints) {
         if (c.present) storeEntry(bucketKey(1), 0x10, 40, 12, 0, c.bound);
         currentAge = 2;
         storeMoveHint(bucketKey(1), 0x20);
-        HashEntry* h = probeTable(bucketKey(1));
+        HashEntry* h = probeTable(bucketKey(1), probed);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->move, 0x20u);
         EXPECT_EQ(h->info, 2u << 11);
@@ -359,9 +363,27 @@ TEST_F(TableTest, ReleaseTwiceIsHarmless) {
     releaseTable();
     releaseTable();
     EXPECT_FALSE(tableAllocated());
-    EXPECT_EQ(probeTable(bucketKey(1)), nullptr);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), nullptr);
     storeEntry(bucketKey(1), 1, 0, 4, 0, ExactBound);
-    EXPECT_EQ(probeTable(bucketKey(1)), nullptr);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), nullptr);
+}
+
+TEST_F(TableTest, HalfWrittenSlotIsAMiss) {
+    storeEntry(bucketKey(1), 0x1234, 50, 12, 0, LowerBound);
+    TableSlot* slot = const_cast<TableSlot*>(findTableSlot(bucketKey(1)));
+    ASSERT_NE(slot, nullptr);
+    // Another thread's write of bucketKey(2) to this slot: its data word has
+    // landed, its check word not yet. Neither key may read the mixture.
+    const u64 otherData = u64(0x5678) | u64(u32(7) << 2 | u32(ExactBound)) << 32;
+    slot->data.store(otherData);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), nullptr);
+    EXPECT_EQ(probeTable(bucketKey(2), probed), nullptr);
+    // Its check word lands: the slot now holds that write whole.
+    slot->check.store(bucketKey(2) ^ otherData);
+    ASSERT_NE(probeTable(bucketKey(2), probed), nullptr);
+    EXPECT_EQ(probed.move, 0x5678u);
+    EXPECT_EQ(entryDepth(probed), 7);
+    EXPECT_EQ(probeTable(bucketKey(1), probed), nullptr);
 }
 
 }  // namespace

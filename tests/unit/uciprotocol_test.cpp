@@ -9,7 +9,7 @@
 #include "frontend/application.h"
 #include "frontend/console.h"
 #include "frontend/uciprotocol.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 #include "search/rootsearch.h"
 #include "eval/strength.h"
 #include "search/tt.h"
@@ -36,7 +36,7 @@ protected:
         uci = std::make_unique<UciProtocol>(*engine, app);
         uci->attach();
     }
-    void TearDown() override { engine->listener = &engine->nullListener; }
+    void TearDown() override { engine->searcher.listener = &engine->searcher.nullListener; }
 
     // What fn prints on standard output.
     template <typename F>
@@ -134,16 +134,18 @@ static SearchResult resultOf(Move best, Move ponder, int stopCode) {
 }
 
 TEST_F(Frontend, BestMoveLineAndPonderMove) {
-    app.ponderEnabled = 1;
+    engine->game.ponder = 1;
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4 ponder e7e5\n");
-    EXPECT_EQ(app.expectedPonderMove, E7E5);
-
-    app.ponderEnabled = 0;
+    // Once the GUI has quit nobody ponders: no ponder move.
+    app.quit = true;
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4\n");
-    EXPECT_EQ(app.expectedPonderMove, NoMove);
+    app.quit = false;
+
+    engine->game.ponder = 0;
+    EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, E7E5, StopRequested)); }), "bestmove e2e4\n");
 
     // An infinite search aborted by quit answers with its best line so far, without ponder.
-    engine->limits.timeMode = InfiniteMode;
+    engine->game.limits.timeMode = InfiniteMode;
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(G1F3, E7E5, StopAbort)); }), "bestmove g1f3\n");
 
     // Mate or stalemate at the root.
@@ -184,27 +186,27 @@ TEST_F(Frontend, GoLimits) {
     for (const auto& c : cases) {
         auto engineHolder = std::make_unique<Engine>();
         Engine& fresh = *engineHolder;
-        const GoRequest request = readGoLimits(fresh, c.args.c_str());
-        EXPECT_EQ(fresh.limits.timeMode, c.timeMode) << c.args;
-        EXPECT_EQ(fresh.limits.depthLimit, c.depthLimit) << c.args;
-        EXPECT_EQ(fresh.limits.moveTime, c.moveTime) << c.args;
-        EXPECT_EQ(fresh.limits.nodeLimit, c.nodeLimit) << c.args;
-        EXPECT_EQ(fresh.limits.movesToGo, c.movesToGo) << c.args;
-        EXPECT_EQ(fresh.limits.clockTime[White], c.white) << c.args;
-        EXPECT_EQ(fresh.limits.clockTime[Black], c.black) << c.args;
-        EXPECT_EQ(fresh.limits.increment[White], c.whiteInc) << c.args;
-        EXPECT_EQ(fresh.limits.increment[Black], c.blackInc) << c.args;
+        const GoRequest request = readGoLimits(fresh.game.limits, c.args.c_str());
+        EXPECT_EQ(fresh.game.limits.timeMode, c.timeMode) << c.args;
+        EXPECT_EQ(fresh.game.limits.depthLimit, c.depthLimit) << c.args;
+        EXPECT_EQ(fresh.game.limits.moveTime, c.moveTime) << c.args;
+        EXPECT_EQ(fresh.game.limits.nodeLimit, c.nodeLimit) << c.args;
+        EXPECT_EQ(fresh.game.limits.movesToGo, c.movesToGo) << c.args;
+        EXPECT_EQ(fresh.game.limits.clockTime[White], c.white) << c.args;
+        EXPECT_EQ(fresh.game.limits.clockTime[Black], c.black) << c.args;
+        EXPECT_EQ(fresh.game.limits.increment[White], c.whiteInc) << c.args;
+        EXPECT_EQ(fresh.game.limits.increment[Black], c.blackInc) << c.args;
         EXPECT_EQ(request.ponder, c.ponder != 0) << c.args;
         EXPECT_EQ(request.infinite, c.infinite != 0) << c.args;
     }
     // Limits not named keep the previous go's values.
     auto holder = std::make_unique<Engine>();
     Engine& e = *holder;
-    readGoLimits(e, "wtime 1000 btime 1000 movestogo 5");
-    readGoLimits(e, "depth 5");
-    EXPECT_EQ(e.limits.timeMode, DepthMode);
-    EXPECT_EQ(e.limits.clockTime[White], 1000);
-    EXPECT_EQ(e.limits.movesToGo, 0);
+    readGoLimits(e.game.limits, "wtime 1000 btime 1000 movestogo 5");
+    readGoLimits(e.game.limits, "depth 5");
+    EXPECT_EQ(e.game.limits.timeMode, DepthMode);
+    EXPECT_EQ(e.game.limits.clockTime[White], 1000);
+    EXPECT_EQ(e.game.limits.movesToGo, 0);
 }
 
 TEST_F(Frontend, Options) {
@@ -238,28 +240,26 @@ TEST_F(Frontend, Options) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.back());
-        engine->limits.multiPv = 1;
-        engine->chess960 = 0;
+        engine->game.limits.multiPv = 1;
+        engine->game.chess960 = 0;
         uci->handleCommand(limitOff.c_str());
         uci->handleCommand("setoption name UCI_Elo value 2600");
-        ASSERT_EQ(engine->strength.limited, 0);
+        ASSERT_EQ(engine->game.strength.limited, 0);
         for (const auto& line : c.lines)
             EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
-        EXPECT_EQ(engine->limits.multiPv, c.multiPv);
-        EXPECT_EQ(engine->strength.elo, c.elo);
-        EXPECT_EQ(engine->strength.limited, c.limited);
-        EXPECT_EQ(engine->chess960, c.chess960);
+        EXPECT_EQ(engine->game.limits.multiPv, c.multiPv);
+        EXPECT_EQ(engine->game.strength.elo, c.elo);
+        EXPECT_EQ(engine->game.strength.limited, c.limited);
+        EXPECT_EQ(engine->game.chess960, c.chess960);
     }
-    engine->strength = Strength{};
+    engine->game.strength = Strength{};
 
     uci->handleCommand("setoption name Ponder value true");
-    EXPECT_EQ(engine->ponderOption, 1);
-    EXPECT_EQ(app.ponderEnabled, 1);
-    engine->ponderMove = E2E4;
+    EXPECT_EQ(engine->game.ponder, 1);
+    engine->searcher.pondering = 1;
     uci->handleCommand("setoption name Ponder value false");
-    EXPECT_EQ(engine->ponderOption, 0);
-    EXPECT_EQ(app.ponderEnabled, 0);
-    EXPECT_EQ(engine->ponderMove, NoMove);
+    EXPECT_EQ(engine->game.ponder, 0);
+    EXPECT_EQ(engine->searcher.pondering, 0);  // a running ponder search would now watch the clock
 
     // Setting Ponder with a ponder request standing starts no search.
     uci->state = UciState::Pondering;
@@ -294,7 +294,7 @@ TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
         testing::internal::CaptureStderr();  // the out-of-memory lines of the refused sizes
         uci->handleCommand((std::string("setoption name Hash value ") + row.value).c_str());
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(engine->hashSizeMb, row.hashMb) << row.value;
+        EXPECT_EQ(engine->game.hashSizeMb, row.hashMb) << row.value;
         ASSERT_FALSE(tableRequests.empty()) << row.value;
         EXPECT_EQ(tableRequests.front(), std::size_t(row.hashMb) * 1048576 + 63) << row.value;
     }

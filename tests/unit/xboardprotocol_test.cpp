@@ -10,7 +10,7 @@
 #include "book/book.h"
 #include "frontend/application.h"
 #include "frontend/xboard.h"
-#include "search/engine.h"
+#include "frontend/engine.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         clearBook();
-        engine->listener = &engine->nullListener;
+        engine->searcher.listener = &engine->searcher.nullListener;
     }
 
     // What fn prints on standard output.
@@ -89,8 +89,8 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
         makeMove(*pos, pair[1]);
     }
     sortBook();
-    engine->bookUsable = 1;
-    engine->bookMaxPly = BookMaxPlyAfterLoad;
+    engine->game.bookUsable = 1;
+    engine->game.bookMaxPly = BookMaxPlyAfterLoad;
 
     xboard->handleCommand("level 2 0:30 0");
     EXPECT_EQ(app.movesLeft, 2);
