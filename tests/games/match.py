@@ -11,15 +11,22 @@ error bar.
 A game is lost by the side that plays an illegal move, oversteps its clock
 (wall time from the go to the bestmove, less --margin ms of pipe latency), or
 gives no answer; it is drawn by stalemate, repetition, the fifty-move rule,
-insufficient material or the ply limit.
+insufficient material or the ply limit. With --adjudicate a game is also
+given to the side both engines agree is winning (both last scores at least
+--resign-cp in its favour for --resign-moves moves each, or a mate score), and
+drawn when both scores stay within --draw-cp for --draw-moves moves each after
+ply --draw-after: the usual tester's settings, shortening long matches.
 """
 
 import argparse
 import math
 import os
+import re
 import shlex
 import sys
 import time
+
+SCORE = re.compile(r"\bscore (cp|mate) (-?\d+)")
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from referee_client import IllegalMove, LineProcess, ProcessGone, Referee  # noqa: E402
@@ -72,14 +79,27 @@ def play(args, referee, engines, white, fen):
     referee.new(fen)
     to_move = 0 if fen.split()[1] == "w" else 1
     moves = []
+    # Last score of each move, from White's side (centipawns; mates as +-100000).
+    white_scores = []
     for ply in range(args.max_plies):
         colour = (to_move + ply) % 2
         index = white if colour == 0 else 1 - white
         engine = engines[index]
         engine.proc.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
         start = engine.proc.send(f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {args.inc} binc {args.inc}")
+        last = [None]
+
+        def note_score(text):
+            found = SCORE.search(text) if text.startswith("info") else None
+            if found:
+                value = int(found.group(2))
+                if found.group(1) == "mate":
+                    value = 100000 if value > 0 else -100000
+                last[0] = value if colour == 0 else -value
+
         try:
-            stamp, line = engine.proc.wait_for(lambda l: l.startswith("bestmove"), clocks[colour] / 1000.0 + 5.0)
+            stamp, line = engine.proc.wait_for(lambda l: l.startswith("bestmove"), clocks[colour] / 1000.0 + 5.0,
+                                               on_line=note_score)
         except ProcessGone:
             line = None
         lost = 0.0 if index == 0 else 1.0
@@ -99,7 +119,30 @@ def play(args, referee, engines, white, fen):
             return 1.0 - lost, f"{engine.name} mates"
         if status != "none":
             return 0.5, status
+        white_scores.append(last[0])
+        verdict = adjudicate(args, white_scores, ply)
+        if verdict is not None:
+            return (verdict if white == 0 else 1.0 - verdict), "adjudicated"
     return 0.5, "ply limit"
+
+
+def adjudicate(args, scores, ply):
+    """1, 0.5 or 0 for White when the last scores settle the game, else None."""
+    if not args.adjudicate or any(s is None for s in scores[-2:]) or len(scores) < 2:
+        return None
+    if abs(scores[-1]) >= 100000 and abs(scores[-2]) >= 100000 and (scores[-1] > 0) == (scores[-2] > 0):
+        return 1.0 if scores[-1] > 0 else 0.0
+    recent = scores[-2 * args.resign_moves:]
+    if len(recent) == 2 * args.resign_moves and None not in recent:
+        if all(s >= args.resign_cp for s in recent):
+            return 1.0
+        if all(s <= -args.resign_cp for s in recent):
+            return 0.0
+    recent = scores[-2 * args.draw_moves:]
+    if ply + 1 >= args.draw_after and len(recent) == 2 * args.draw_moves and None not in recent:
+        if all(abs(s) <= args.draw_cp for s in recent):
+            return 0.5
+    return None
 
 
 def elo(score):
@@ -119,7 +162,13 @@ def main():
     parser.add_argument("--inc", type=int, default=100, help="ms per move")
     parser.add_argument("--margin", type=float, default=25.0, help="ms of pipe latency forgiven per move")
     parser.add_argument("--max-plies", type=int, default=400)
-    parser.add_argument("--openings", help="file of FEN lines (default: a built-in list)")
+    parser.add_argument("--openings", help="file of FEN lines (default: a built-in list); openings.js makes one")
+    parser.add_argument("--adjudicate", action="store_true", help="end decided games early (see above)")
+    parser.add_argument("--resign-cp", type=int, default=900)
+    parser.add_argument("--resign-moves", type=int, default=4)
+    parser.add_argument("--draw-cp", type=int, default=10)
+    parser.add_argument("--draw-moves", type=int, default=8)
+    parser.add_argument("--draw-after", type=int, default=80, help="plies played before a draw is adjudicated")
     parser.add_argument("--referee-dir", default=here)
     args = parser.parse_args()
 
