@@ -229,7 +229,63 @@ int evasions(const Position& pos, MoveEntry* list) {
     return int(out - list);
 }
 
+// Pushes of the single pawn `pawn` landing in `allowed`: its single push,
+// then its double push.
+template <int Us>
+inline void addPushesOf(MoveEntry*& out, Bitboard pawn, Bitboard empty, Bitboard allowed) {
+    using G = PawnGeometry<Us>;
+    const Bitboard single = G::advance(pawn) & empty & ~G::LastRank;
+    addPushes<Us, 1>(out, single & allowed);
+    addPushes<Us, 2>(out, G::advance(single & G::advance(G::SecondRank)) & empty & allowed);
+}
+
+template <int Us>
+int quietChecks(const Position& pos, MoveEntry* list) {
+    constexpr int Them = Us ^ 1;
+    MoveEntry* out = list;
+    const int k = pos.kingSquare[Them];
+    const Bitboard occ = pos.occupied;
+    const Bitboard empty = ~occ;
+    const Bitboard* own = pos.pieces[Us];
+
+    // Discovered checks: exactly one of our pieces between the enemy king and
+    // one of our sliders on a common line; it may go anywhere off that line.
+    Bitboard sliders = ((own[Bishop] | own[Queen]) & bishopAttacks(k, 0)) | ((own[Rook] | own[Queen]) & rookAttacks(k, 0));
+    Bitboard discoverers = 0;
+    while (sliders) {
+        const int s = popLowest(sliders);
+        const Bitboard line = between[k][s];
+        const Bitboard blockers = line & occ;
+        if (popCount(blockers) != 1 || !(blockers & pos.colourOccupied[Us])) continue;
+        discoverers |= blockers;
+        const Bitboard away = empty & ~line;
+        switch (pos.board[lowestSquare(blockers)]) {
+            case Pawn: addPushesOf<Us>(out, blockers, empty, ~line); break;
+            case Knight: addPieceMoves<Knight, true>(pos, out, blockers, away); break;
+            case Bishop: addPieceMoves<Bishop, true>(pos, out, blockers, away); break;
+            case Rook: addPieceMoves<Rook, true>(pos, out, blockers, away); break;
+            case Queen: addPieceMoves<Queen, true>(pos, out, blockers, away); break;
+            default: addPieceMoves<King, true>(pos, out, blockers, away); break;
+        }
+    }
+
+    // Direct checks by every other piece, onto the empty squares from which it attacks the king.
+    const Bitboard diagonal = bishopAttacks(k, occ);
+    const Bitboard straight = rookAttacks(k, occ);
+    addPieceMoves<Knight, true>(pos, out, own[Knight] & ~discoverers, empty & knightAttacks[k]);
+    addPieceMoves<Bishop, true>(pos, out, own[Bishop] & ~discoverers, empty & diagonal);
+    addPieceMoves<Rook, true>(pos, out, own[Rook] & ~discoverers, empty & straight);
+    addPieceMoves<Queen, true>(pos, out, own[Queen] & ~discoverers, empty & (diagonal | straight));
+    Bitboard pawns = own[Pawn] & ~discoverers;
+    while (pawns) addPushesOf<Us>(out, bitOf(popLowest(pawns)), empty, pawnAttacks[Them][k]);
+    return int(out - list);
+}
+
 }  // namespace
+
+int generateQuietChecks(const Position& pos, MoveEntry* list) {
+    return pos.sideToMove == White ? quietChecks<White>(pos, list) : quietChecks<Black>(pos, list);
+}
 
 int generateCaptures(const Position& pos, MoveEntry* list) {
     return pos.sideToMove == White ? captures<White>(pos, list) : captures<Black>(pos, list);

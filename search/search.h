@@ -21,7 +21,3 @@ bool nodeIsDrawnOrStopped(Searcher& searcher, int ply);
 void extendPv(Searcher& searcher, int ply, Move m, int v);
 // Empties the PvLine of `ply`.
 void clearPv(Searcher& searcher, int ply);
-// Quiet (non-capturing, non-promoting) moves of the side to move that give
-// check, directly or by discovery. Appended at `list`; returns the count. The
-// list may hold moves that leave the mover's own king attacked.
-int generateQuietChecks(const Position& pos, MoveEntry* list);

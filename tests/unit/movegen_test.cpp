@@ -1,7 +1,10 @@
-// Generation order and content of the capture, quiet and evasion generators.
+// Generation order and content of the capture, quiet, evasion and quiet
+// check generators.
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <set>
+#include <string>
 
 #include "tests/unit/board_support.h"
 
@@ -212,6 +215,101 @@ TEST(MoveGen, GeneratorsAgreeAlongRandomGames) {
                 makeMove(*pos, *it);
             }
         }
+    }
+}
+
+// Every quiet check the generator gives is a real one, and every quiet move
+// that checks is generated, except a slider moving along its own line
+// through the enemy king (it was the only piece between king and a slider).
+TEST(QuietChecks, AgreeWithBruteForceOverTheWacSuite) {
+    initAttackTables();
+    auto owned = std::make_unique<Position>();  // large: its history stacks
+    Position& pos = *owned;
+    std::ifstream in(std::string(QUORLE_DATA_DIR) + "/wac.epd");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int positions = 0, generatedTotal = 0;
+    while (std::getline(in, line)) {
+        // Board, side, castling, en passant.
+        std::string fen;
+        size_t at = 0;
+        for (int field = 0; field < 4; ++field) {
+            size_t blank = line.find(' ', at);
+            fen += line.substr(at, blank - at) + ' ';
+            at = blank + 1;
+        }
+        fen += "0 1";
+        ASSERT_TRUE(readFen(pos, fen.c_str())) << fen;
+        if (sideToMoveInCheck(pos)) continue;
+        ++positions;
+
+        MoveEntry generated[MoveListCapacity];
+        int n = generateQuietChecks(pos, generated);
+        generatedTotal += n;
+        std::set<Move> set;
+        const int k = pos.kingSquare[pos.opponent];
+        for (int i = 0; i < n; ++i) {
+            Move m = generated[i].move;
+            EXPECT_TRUE(set.insert(m).second) << fen << " twice: " << moveText(m);
+            EXPECT_FALSE(isTactical(m) || isCastle(m)) << fen << " " << moveText(m);
+            EXPECT_TRUE(isPseudoLegal(pos, m)) << fen << " " << moveText(m);
+            makeMove(pos, m);
+            EXPECT_TRUE(sideToMoveInCheck(pos)) << fen << " no check: " << moveText(m);
+            unmakeMove(pos, m);
+        }
+        MoveEntry quiets[MoveListCapacity];
+        int q = generateQuiets(pos, quiets);
+        for (int i = 0; i < q; ++i) {
+            Move m = quiets[i].move;
+            if (isCastle(m) || movePromotion(m)) continue;
+            makeMove(pos, m);
+            bool checks = sideToMoveInCheck(pos) && !moverLeftInCheck(pos);
+            unmakeMove(pos, m);
+            if (!checks || set.count(m)) continue;
+            int dir = lineDirection[moveFrom(m)][k];
+            bool alongKingLine = dir != 0 && dir == lineDirection[moveTo(m)][k];
+            EXPECT_TRUE(alongKingLine) << fen << " missed " << moveText(m);
+        }
+    }
+    EXPECT_GT(positions, 250);
+    EXPECT_GT(generatedTotal, 300);
+}
+
+TEST(QuietChecks, DiscoveredAndDirectChecks) {
+    initAttackTables();
+    auto owned = std::make_unique<Position>();  // large: its history stacks
+    Position& pos = *owned;
+    struct Case {
+        const char* fen;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        // Every knight move off the e-file uncovers the rook; d6 and f6 also
+        // check directly and still come once.
+        {"4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", {"e4c3", "e4c5", "e4d2", "e4d6", "e4f2", "e4f6", "e4g3", "e4g5"}},
+        // The pawn leaves the bishop's diagonal.
+        {"8/6k1/8/8/3P4/8/1B6/K7 w - - 0 1", {"d4d5"}},
+        // The pawn's push stays on the rook's file: nothing.
+        {"4k3/8/8/8/4P3/8/8/K3R3 w - - 0 1", {}},
+        // Direct checks by a knight, a bishop and a pawn push.
+        {"4k3/8/3P4/1N6/8/8/8/K2B4 w - - 0 1", {"b5c7", "d1h5", "d6d7"}},
+        // Black to move: rook checks along the file and the rank, a pawn push.
+        {"k7/8/8/8/8/3p4/r7/4K3 b - - 0 1", {"a2a1", "a2e2", "d3d2"}},
+        // A FEN may leave pawns on their last rank: they have no push, neither
+        // as direct checkers nor as discoverers.
+        {"P3k3/8/8/8/8/8/8/K7 w - - 0 1", {}},
+        {"k2P3R/8/8/8/8/8/8/K7 w - - 0 1", {}},
+        {"k7/8/8/8/8/8/8/4K2p b - - 0 1", {}},
+        {"k7/8/8/8/8/8/8/K3p2r b - - 0 1", {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(readFen(pos, c.fen)) << c.fen;
+        MoveEntry list[MoveListCapacity];
+        int n = generateQuietChecks(pos, list);
+        std::set<std::string> texts;
+        for (int i = 0; i < n; ++i) texts.insert(moveText(list[i].move));
+        EXPECT_EQ(texts, c.expected) << c.fen;
+        EXPECT_EQ(int(texts.size()), n) << c.fen;
     }
 }
 
