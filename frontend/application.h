@@ -5,7 +5,6 @@
 struct Engine;
 class ProtocolHandler;
 
-constexpr int InputBufferSize = 4096;
 constexpr int BookFileNameSize = 1024;
 
 extern const char* const VersionText;  // "1.8"
@@ -14,7 +13,6 @@ extern const char* const ArchitectureText;
 struct Application {
     Engine* engine = nullptr;
     ProtocolHandler* protocol = nullptr;
-    char* inputBuffer = nullptr;  // InputBufferSize chars
     i32 reserved = 0;
     bool quit = false;
     i32 popcountAvailable = 0;

@@ -11,7 +11,7 @@
 #include "eval/evaluate.h"
 #include "tools/perft.h"
 
-void runPerftCommand(Engine& engine, const char* line) {
+void runPerftCommand(Engine& engine, const char* line, const std::atomic<int>* stop) {
     const char* blank = strchr(line, ' ');
     if (!blank) return;
     // Clamped to the int range only: the tools refuse a depth they cannot
@@ -19,10 +19,11 @@ void runPerftCommand(Engine& engine, const char* line) {
     const int depth = int(clampNumber(readNumber(blank + 1), INT_MIN, INT_MAX));
     if (startsWith(line, "perftd")) {
         PerftState stats = {};
+        stats.stop = stop;
         runPerftStats(engine.game.position, depth, stats);
     }
-    else if (startsWith(line, "perft")) runPerft(engine.game.position, depth);
-    else runDivide(engine.game.position, depth);
+    else if (startsWith(line, "perft")) runPerft(engine.game.position, depth, stop);
+    else runDivide(engine.game.position, depth, stop);
 }
 
 void printEvaluation(Engine& engine) {

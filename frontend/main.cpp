@@ -1,4 +1,4 @@
-// Program entry: start-up, the command-line tools, the line loop, shutdown.
+// Program entry: start-up, the command-line tools or the protocol loop, shutdown.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/output.h"
+#include "frontend/protocol.h"
 #include "frontend/textnumber.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
@@ -137,33 +138,13 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     return Outcome::LineLoop;
 }
 
-// Reads lines until quit. End of input (or a read error) ends the program as
-// quit does: the GUI that would send further lines is gone.
-void lineLoop(Application& app) {
-    char* buffer = app.inputBuffer;
-    while (!app.quit) {
-        if (!fgets(buffer, InputBufferSize, stdin)) {
-            app.engine->searcher.inputClosed = 1;
-            app.protocol->endOfInput();
-            break;
-        }
-        char* newline = strchr(buffer, '\n');
-        if (newline) *newline = '\0';
-        if (buffer[0] == '\0') continue;
-        if (app.protocol->handleCommand(buffer) == 0) app.quit = true;
-    }
-}
-
 int shutdown(Application& app) {
     Engine& engine = *app.engine;
     engine.game.ponder = 0;
-    if (engine.searcher.searching) engine.searcher.stopCode = StopAbort;
     releaseEngine(engine);
     engine.searcher.listener = &engine.searcher.nullListener;
     delete app.protocol;
     app.protocol = nullptr;
-    delete[] app.inputBuffer;
-    app.inputBuffer = nullptr;
     delete app.engine;
     app.engine = nullptr;
     return 1;
@@ -174,7 +155,6 @@ int shutdown(Application& app) {
 int main(int argc, char** argv) {
     static Application app;  // initial values from its definition
     snprintf(app.architecture, sizeof app.architecture, "%s", ArchitectureText);
-    app.inputBuffer = new char[InputBufferSize]();
 
     readConfiguration(app);
 
@@ -206,10 +186,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    memset(app.inputBuffer, 0, InputBufferSize);
-    setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
     printLine("Quorle %s (%s) by Ostravel", VersionText, app.architecture);
-    lineLoop(app);
+    runProtocolLoop(app, 0);
     return shutdown(app);
 }

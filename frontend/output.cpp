@@ -3,6 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// The protocol thread and the search thread both print: one line at a time.
+std::mutex outputMutex;
+
+}  // namespace
 
 void printLine(const char* format, ...) {
     char buffer[4096];
@@ -13,6 +21,7 @@ void printLine(const char* format, ...) {
     if (n < 0) n = 0;
     size_t len = strnlen(buffer, sizeof buffer - 1);
     buffer[len] = '\n';
+    std::lock_guard<std::mutex> lock(outputMutex);
     fwrite(buffer, 1, len + 1, stdout);
     fflush(stdout);
 }

@@ -1,4 +1,5 @@
-// Output helpers: one flushed line per call.
+// Output helpers: one flushed line per call; lines printed from several
+// threads never interleave.
 #pragma once
 
 // printf-style; the text is cut to 4095 characters; a newline is appended.

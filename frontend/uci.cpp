@@ -53,32 +53,49 @@ void UciProtocol::releaseHeld() {
     if (held) printLine("%s", heldLine);
 }
 
-int UciProtocol::handleCommand(const char* text) {
-    // Work on a copy: a search started here reads further lines into the
-    // Application's input buffer while this call is still running.
-    char line[InputBufferSize];
-    snprintf(line, sizeof line, "%s", text);
+int UciProtocol::handleCommand(const char* line) {
     Engine& e = *engine;
-    const bool running = e.searcher.searching != 0;
+
+    if (e.busyWith() == EngineWork::Task) {
+        // perft, divide, perftd or bench on the search thread: isready is
+        // answered, stop and quit end it (nothing of its count is printed);
+        // anything else waits for it.
+        if (strcmp(line, "isready") == 0 && waiting.empty()) {
+            printLine("readyok");
+        } else if (strcmp(line, "stop") == 0) {
+            e.stop(StopAbort);
+        } else if (strcmp(line, "quit") == 0) {
+            e.stop(StopAbort);
+            return 0;
+        } else {
+            keepForLater(line);
+        }
+        return 1;
+    }
+
+    const bool running = e.searching();
 
     if (startsWith(line, "go ")) {
         if (!running) go(line + 3);
     } else if (strcmp(line, "isready") == 0) {
         printLine("readyok");
     } else if (startsWith(line, "position ")) {
-        if (!running) position(line + 9);
+        // The search is stopped as by stop, and answers, before the
+        // position changes under the game it plays in.
+        if (running) stopAndCollect();
+        position(line + 9);
     } else if (strcmp(line, "ponderhit") == 0) {
         if (running) {
             if (state == UciState::Pondering)
                 state = e.game.limits.timeMode == InfiniteMode ? UciState::Analysing : UciState::Thinking;
-            ponderHit(e.searcher);
+            e.ponderhit();
         } else {
             releaseHeld();
         }
     } else if (strcmp(line, "quit") == 0) {
         if (running) {
             state = UciState::Thinking;
-            e.searcher.stopCode = StopAbort;
+            e.stop(StopAbort);
         } else {
             releaseHeld();
         }
@@ -88,27 +105,30 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "ucinewgame") == 0) {
         if (running) {
             state = UciState::NewGamePending;
-            e.searcher.stopCode = StopAbort;
+            e.stop(StopAbort);
         } else {
             releaseHeld();
             newGameNow();
         }
     } else if (strcmp(line, "stop") == 0) {
         if (running) {
-            e.searcher.stopCode = ponderSearchRunning() ? StopWhilePondering : StopRequested;
+            e.stop(ponderSearchRunning() ? StopWhilePondering : StopRequested);
             state = UciState::Thinking;
         } else {
             releaseHeld();
         }
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
-        if (!running) runPerftCommand(e, line);
+        if (!running && strchr(line, ' ')) {
+            std::string command = line;
+            e.startTask([&e, command](const std::atomic<int>& stop) { runPerftCommand(e, command.c_str(), &stop); });
+        }
     } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
         const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
-        if (!running) runBench(e, depth);
+        if (!running) e.startTask([&e, depth](const std::atomic<int>& stop) { runBench(e, depth, &stop); });
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
-        setOption(line + 10);
+        setOption(line, line + 10);
     } else if (startsWith(line, "printBoard")) {
         if (!running) printBoard(e.game.position);
     } else if (startsWith(line, "eval")) {
@@ -121,14 +141,60 @@ int UciProtocol::handleCommand(const char* text) {
     return 1;
 }
 
+void UciProtocol::stopAndCollect() {
+    Engine& e = *engine;
+    if (!e.searching()) return;
+    if (!e.stopping()) {
+        e.stop(ponderSearchRunning() ? StopWhilePondering : StopRequested);
+        state = UciState::Thinking;
+    }
+    searchFinished();
+}
+
+void UciProtocol::keepForLater(const char* line) {
+    if (waiting.size() < WaitingCapacity) waiting.emplace_back(line);
+}
+
+void UciProtocol::replayWaiting() {
+    std::deque<std::string> lines;
+    lines.swap(waiting);
+    while (!lines.empty() && !app->quit) {
+        const std::string line = lines.front();
+        lines.pop_front();
+        if (handleCommand(line.c_str()) == 0) app->quit = true;
+        // A replayed stop: its search answers before the next line, as it
+        // would have.
+        if (engine->searching() && engine->stopping()) searchFinished();
+        if (engine->busyWith() == EngineWork::Task) {
+            // What follows a replayed perft waits for it again.
+            while (!lines.empty() && waiting.size() < WaitingCapacity) {
+                waiting.push_back(lines.front());
+                lines.pop_front();
+            }
+        }
+    }
+}
+
+void UciProtocol::searchFinished() {
+    Engine& e = *engine;
+    const bool task = e.busyWith() == EngineWork::Task;
+    const SearchResult result = e.wait();
+    if (!task) answerSearch(result);
+    replayWaiting();
+}
+
 void UciProtocol::endOfInput() {
     Engine& e = *engine;
     // go infinite and go ponder wait for a stop that can no longer come: stop
     // them now, with their answer. Other searches keep their own limits.
-    if (e.searcher.searching && (e.game.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
-                               state == UciState::Analysing))
+    if (e.busyWith() == EngineWork::Task) {
+        waiting.clear();
+        return;  // runs to its end, as on a terminal
+    }
+    if (e.searching() && (e.game.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
+                          state == UciState::Analysing))
         handleCommand("stop");
-    else if (!e.searcher.searching)
+    else if (!e.searching())
         releaseHeld();
 }
 
@@ -208,15 +274,21 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
 void UciProtocol::go(const char* args) {
     Engine& e = *engine;
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
-    const GoRequest request = readGoLimits(e.game.limits, args);
+    // Fresh limits: nothing (increments, moves to go, a mode) is carried
+    // from an earlier go. The game keeps them as the limits of the go the
+    // next answer is for.
+    SearchLimits limits = defaultLimits();
+    limits.multiPv = e.game.limits.multiPv;
+    const GoRequest request = readGoLimits(limits, args);
+    e.game.limits = limits;
 
     state = request.ponder ? UciState::Pondering : request.infinite ? UciState::Analysing : UciState::Thinking;
-    e.searcher.pondering = request.ponder && e.game.ponder ? 1 : 0;
-    // The answer must never be a move of an earlier search.
+    // The answer must never be a move of an earlier search (the search
+    // thread is idle: it sees these when the search starts).
     e.searcher.bestMove = NoMove;
     e.searcher.ponderMove = NoMove;
-    e.searcher.stopCode = StopNone;
-    answerSearch(rootSearch(e));
+    listener.castle = castleTextOf(e.game);
+    e.start(requestFromGame(e.game, request.ponder && e.game.ponder));
 }
 
 namespace {
@@ -258,12 +330,19 @@ void UciProtocol::position(const char* args) {
     }
 }
 
-void UciProtocol::setOption(const char* args) {
+void UciProtocol::setOption(const char* line, const char* args) {
     Engine& e = *engine;
     Application& a = *app;
-    const bool running = e.searcher.searching != 0;
+    const bool running = e.searching();
     if (!startsWith(args, "name ")) return;
     const char* name = args + 5;
+    // Options that change the table, the book or how moves are read, and
+    // the lines of the next search: during a search they wait for its end.
+    if (running && (startsWith(name, "Hash ") || startsWith(name, "OwnBook ") || startsWith(name, "Book File ") ||
+                    startsWith(name, "Clear ") || startsWith(name, "MultiPV ") || startsWith(name, "UCI_Chess960 "))) {
+        keepForLater(line);
+        return;
+    }
 
     // Options with a value: the name, a blank, "value " and the value.
     auto valueOf = [](const char* afterName) -> const char* {
@@ -289,7 +368,7 @@ void UciProtocol::setOption(const char* args) {
             } else {
                 e.game.ponder = 0;
                 // A ponder search running now watches the clock from here on.
-                e.searcher.pondering = 0;
+                e.ponderhit();
             }
         }
     } else if (startsWith(name, "OwnBook ")) {

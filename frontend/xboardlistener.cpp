@@ -27,9 +27,9 @@ int xboardScore(int score) {
 }  // namespace
 
 void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros) {
-    if (!protocolOf(*this).postThinking) return;
+    if (!protocolOf(*this).postThinking.load(std::memory_order_relaxed)) return;
     char text[PvCapacity * 6 + 1];
-    pvToText(pv, castleTextOf(engine->game), text);
+    pvToText(pv, castle, text);
     const int score = xboardScore(pv.length > 0 ? pv.pairs[0].score : 0);
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
@@ -43,4 +43,3 @@ void XboardListener::onMultiPvLine(int, int depth, const PvLine& pv, u64 nodes, 
     printThinking(depth, pv, nodes, elapsedMicros);
 }
 
-void XboardListener::onInputAvailable() { readPendingInput(*this); }

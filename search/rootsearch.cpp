@@ -1,12 +1,9 @@
-// The root: book lookup, quiescence pre-ordering of the root moves, iterative
+// The root: the book move handed in, quiescence pre-ordering of the root moves, iterative
 // deepening with aspiration windows and MultiPV, the time rules between
 // iterations, and the end of the search (the answer is worked out exactly
 // once, for the caller to act on).
 #include "search/rootsearch.h"
 
-#include <sys/ioctl.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -14,8 +11,6 @@
 #include "board/makemove.h"
 #include "board/movetext.h"
 #include "board/movegen.h"
-#include "book/book.h"
-#include "book/polyglotbook.h"
 #include "search/searcher.h"
 #include "search/movepicker.h"
 #include "search/search.h"
@@ -80,14 +75,6 @@ bool isExcluded(const Searcher& e, Move m) {
     for (int i = 0; i < e.excludedCount; ++i)
         if (e.excludedMoves[i] == m) return true;
     return false;
-}
-
-// The book move for the root, chosen by weight; 0 when the book has no entry
-// or its weights add up to nothing.
-Move bookMoveForRoot(Position& pos) {
-    BookEntry polyglotMoves;
-    const BookEntry* entry = findBookEntryFor(pos, polyglotMoves);
-    return entry ? chooseBookMove(*entry) : NoMove;
 }
 
 // Writes the moves of the previous lines into the table as move hints, so
@@ -450,39 +437,31 @@ SearchResult finish(Searcher& e, Move best, int completedDepth, bool ranOutOfWor
 
 }  // namespace
 
-void awaitSearchRelease(Searcher& searcher, int inputFd) {
-    SearchListener* listener = searcher.listener;
+void awaitSearchRelease(Searcher& searcher) {
     // Nobody could ever send the releasing command.
-    if (listener == &searcher.nullListener) return;
+    if (searcher.listener == &searcher.nullListener) return;
+    SearchSignals& signals = *searcher.signals;
+    std::unique_lock<std::mutex> lock(signals.mutex);
     for (;;) {
+        const int stop = signals.stop.load(std::memory_order_relaxed);
+        if (stop != StopNone) {
+            searcher.stopCode = stop;
+            return;
+        }
+        if (signals.ponderhit.load(std::memory_order_relaxed)) {
+            lock.unlock();
+            ponderHit(searcher);
+            lock.lock();
+        }
         if (searcher.stopCode != StopNone) return;
         if (!searcher.pondering && searcher.limits.timeMode != InfiniteMode) return;
-        if (listener->quitFlag && *listener->quitFlag) return;
-        if (searcher.inputClosed) return;
-
-        const int ready = waitForInput(inputFd, 100000);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (ready == 0) continue;
-
-        // Readable with nothing to read is the end of input.
-        int before = 0;
-        if (ioctl(inputFd, FIONREAD, &before) == 0 && before == 0) {
-            listener->onInputAvailable();
-            return;
-        }
-        listener->onInputAvailable();
-        int after = 0;
-        // A listener that does not read would keep the descriptor ready forever.
-        if (ioctl(inputFd, FIONREAD, &after) == 0 && after == before) return;
+        signals.wake.wait(lock);
     }
 }
 
 namespace {
 
-SearchResult searchRoot(Searcher& e, bool consultBook) {
+SearchResult searchRoot(Searcher& e, Move bookMove) {
     Position& pos = e.position;
     e.startTime = wallClockMicros();
     e.stopCode = StopNone;
@@ -506,7 +485,6 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         return none;
     }
 
-    const Move bookMove = consultBook ? bookMoveForRoot(pos) : NoMove;
     if (bookMove != NoMove) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
@@ -537,17 +515,17 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
 
 }  // namespace
 
-SearchResult rootSearch(Searcher& searcher, const Position& root, bool consultBook) {
-    // The only writer of `searching`: set for the whole call, because the
-    // commands the input poll runs meanwhile must know a search is on.
+SearchResult rootSearch(Searcher& searcher, const Position& root, Move bookMove) {
+    // The only writer of `searching`, set for the whole call.
     searcher.searching = 1;
     if (&root != &searcher.position) searcher.position = root;
-    const SearchResult result = searchRoot(searcher, consultBook);
+    const SearchResult result = searchRoot(searcher, bookMove);
     searcher.searching = 0;
     return result;
 }
 
 void ponderHit(Searcher& searcher) {
+    searcher.signals->ponderhit.store(false, std::memory_order_relaxed);
     searcher.pondering = 0;
     // Check the time budget at once, counted from the start of the ponder search.
     searcher.pollCounter = searcher.pollInterval;

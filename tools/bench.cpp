@@ -65,7 +65,7 @@ int benchPositionCount() { return PositionCount; }
 
 const char* benchPosition(int index) { return index >= 0 && index < PositionCount ? Positions[index] : nullptr; }
 
-u64 runBench(Engine& engine, int depth) {
+u64 runBench(Engine& engine, int depth, const std::atomic<int>* stop) {
     Engine& e = engine;
     if (depth < 1) depth = 1;
     if (depth > BenchMaxDepth) depth = BenchMaxDepth;
@@ -85,16 +85,16 @@ u64 runBench(Engine& engine, int depth) {
         e.game.limits.timeMode = DepthMode;
         e.game.limits.depthLimit = depth;
         e.game.limits.movesToGo = 0;
-        e.searcher.pondering = 0;
-        e.searcher.stopCode = StopNone;
         e.searcher.nodes = 0;
         // With helper threads (UCI Threads before "bench") their nodes count too.
         const u64 nodes = rootSearch(e).nodes;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) break;
         total += nodes;
         printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(nodes),
                   Positions[i]);
     }
     const u64 elapsed = wallClockMicros() - start;
+    const bool stopped = stop != nullptr && stop->load(std::memory_order_relaxed) != 0;
 
     e.searcher.listener = saved.listener;
     e.game.strength = saved.strength;
@@ -102,6 +102,7 @@ u64 runBench(Engine& engine, int depth) {
     if (resized) allocateTable(saved.hashSizeMb > 0 ? u32(saved.hashSizeMb) : 0u);
     newGame(e);
     e.game.bookUsable = saved.bookUsable;
+    if (stopped) return total;
 
     printLine("Nodes searched: %llu", static_cast<unsigned long long>(total));
     printLine("Total time (ms): %llu", static_cast<unsigned long long>(elapsed / 1000));

@@ -2,6 +2,8 @@
 // new game. Its node total identifies the search: any change of search
 // behaviour changes it, and every build gives the same total.
 #pragma once
+#include <atomic>
+
 #include "board/types.h"
 
 struct Engine;
@@ -19,4 +21,6 @@ const char* benchPosition(int index);  // FEN
 // then "Nodes searched: N", "Total time (ms): T" and "Nodes/second: R".
 // Afterwards the Engine is in a new game at the start position, with its own
 // settings back. Returns the node total.
-u64 runBench(Engine& engine, int depth);
+// Once `stop` turns non-zero (run as a protocol command) the bench ends and
+// prints nothing more.
+u64 runBench(Engine& engine, int depth, const std::atomic<int>* stop = nullptr);

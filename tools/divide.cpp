@@ -11,7 +11,7 @@ namespace {
 constexpr int DivideCapacity = MoveListCapacity;  // every root move of any position
 }
 
-void runDivide(Position& pos, int depth) {
+void runDivide(Position& pos, int depth, const std::atomic<int>* stop) {
     if (!perftDepthAllowed(depth)) return;
     PerftState state = {};
     const double start = toolClockMicros();
@@ -28,13 +28,20 @@ void runDivide(Position& pos, int depth) {
         makeMove(pos, m);
         if (!moverLeftInCheck(pos)) {
             DivideEntry& entry = state.divideEntries[state.divideCount++];
-            entry.count = depth < 2 ? 1 : perftCount(pos, state.listStack, depth - 1);
+            entry.count = depth < 2 ? 1 : perftCount(pos, state.listStack, depth - 1, stop);
             moveToLongText(m, entry.text);
         }
         unmakeMove(pos, m);
     }
 
     const double elapsed = toolClockMicros() - start;
+    if (perftStopped(stop)) {
+        releaseListStack(state);
+        delete[] state.divideEntries;
+        state.divideEntries = nullptr;
+        state.divideCount = 0;
+        return;
+    }
 
     // (No blank flag: it has no effect on an unsigned conversion.)
     u64 total = 0;

@@ -44,7 +44,7 @@ void perftDetailed(Position& pos, PerftState& state, int depth) {
                     ++state.checks;
                     if (!hasLegalEvasion(pos, state.listStack[0].entries)) ++state.mates;
                 }
-            } else {
+            } else if (depth < 3 || !perftStopped(state.stop)) {
                 perftDetailed(pos, state, depth - 1);
             }
         }
@@ -67,6 +67,7 @@ void runPerftStats(Position& pos, int depth, PerftState& state) {
     char timeText[32];
     formatElapsed(elapsed, timeText);
     releaseListStack(state);
+    if (perftStopped(state.stop)) return;
 
     // Nodes per millisecond.
     const int speed = scaledRate(state.leafNodes, 1000, elapsed == 0.0 ? 16000.0 : elapsed);
