@@ -40,7 +40,9 @@ void applyResult(Game& game, SearchResult& result) {
 
 }  // namespace
 
-Engine::Engine() {
+// Value-initialised: the game and the Searcher start zeroed, then with
+// their defaults.
+Engine::Engine() : game(), searcher(), helpers() {
     searcher.signals = &signals;
     // The protocol thread's event loop sleeps on this pipe and on its input.
     if (pipe(donePipe) == 0) {

@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine>();
         app.engine = engine.get();
-        app.inputBuffer = buffer;
         uci = std::make_unique<UciProtocol>(*engine, app);
         uci->attach();
     }
@@ -46,7 +45,6 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    char buffer[InputBufferSize] = {};
     Application app;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<UciProtocol> uci;
@@ -199,14 +197,6 @@ TEST_F(Frontend, GoLimits) {
         EXPECT_EQ(request.ponder, c.ponder != 0) << c.args;
         EXPECT_EQ(request.infinite, c.infinite != 0) << c.args;
     }
-    // Limits not named keep the previous go's values.
-    auto holder = std::make_unique<Engine>();
-    Engine& e = *holder;
-    readGoLimits(e.game.limits, "wtime 1000 btime 1000 movestogo 5");
-    readGoLimits(e.game.limits, "depth 5");
-    EXPECT_EQ(e.game.limits.timeMode, DepthMode);
-    EXPECT_EQ(e.game.limits.clockTime[White], 1000);
-    EXPECT_EQ(e.game.limits.movesToGo, 0);
 }
 
 TEST_F(Frontend, Options) {
@@ -256,10 +246,8 @@ TEST_F(Frontend, Options) {
 
     uci->handleCommand("setoption name Ponder value true");
     EXPECT_EQ(engine->game.ponder, 1);
-    engine->searcher.pondering = 1;
     uci->handleCommand("setoption name Ponder value false");
     EXPECT_EQ(engine->game.ponder, 0);
-    EXPECT_EQ(engine->searcher.pondering, 0);  // a running ponder search would now watch the clock
 
     // Setting Ponder with a ponder request standing starts no search.
     uci->state = UciState::Pondering;

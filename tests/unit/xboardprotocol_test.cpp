@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine>();
         app.engine = engine.get();
-        app.inputBuffer = buffer;
         app.hashSizeMb = 1;
         xboard = std::make_unique<XboardProtocol>(*engine, app);
         xboard->attach();
@@ -45,7 +44,6 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    char buffer[InputBufferSize] = {};
     Application app;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<XboardProtocol> xboard;
@@ -100,7 +98,13 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
         int movesLeft;
     } steps[] = {{"e2e4", "move e7e5\n", 1}, {"g1f3", "move b8c6\n", 2}, {"f1b5", "move a7a6\n", 1}};
     for (const auto& step : steps) {
-        EXPECT_EQ(output([&] { xboard->handleCommand(step.sent); }), step.reply);
+        // The move's search runs on the search thread; its end is acted on
+        // as the protocol loop would.
+        EXPECT_EQ(output([&] {
+                      xboard->handleCommand(step.sent);
+                      while (engine->searching()) xboard->searchFinished();
+                  }),
+                  step.reply);
         EXPECT_EQ(app.movesLeft, step.movesLeft) << step.sent;
     }
 }
