@@ -17,6 +17,10 @@
 
 namespace {
 
+// The search thread's stack, whatever the process's stack limit: the search
+// recurses up to 128 plies deep with a frame per ply.
+constexpr size_t SearchThreadStack = size_t(8) << 20;
+
 // Searches `request` with the Engine's Searcher on the calling thread.
 SearchResult searchRequest(Engine& engine, const SearchRequest& request) {
     Searcher& searcher = engine.searcher;
@@ -51,7 +55,16 @@ Engine::Engine() : game(), searcher(), helpers() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    thread = std::thread([this] { run(); });
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, SearchThreadStack);
+    threadStarted = pthread_create(&thread, &attributes, &Engine::threadMain, this) == 0;
+    pthread_attr_destroy(&attributes);
+}
+
+void* Engine::threadMain(void* engine) {
+    static_cast<Engine*>(engine)->run();
+    return nullptr;
 }
 
 Engine::~Engine() {
@@ -64,71 +77,96 @@ Engine::~Engine() {
         quitThread = true;
     }
     wakeThread.notify_all();
-    thread.join();
+    if (threadStarted) pthread_join(thread, nullptr);
     for (int fd : donePipe)
         if (fd >= 0) close(fd);
 }
 
 void Engine::run() {
-    bool pawnTableReady = false;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         wakeThread.wait(lock, [&] { return quitThread || jobReady; });
         if (quitThread) break;
-        jobReady = false;
         lock.unlock();
-        // The pawn cache belongs to the thread; made at its first search.
-        if (!pawnTableReady) {
-            allocatePawnTable();
-            pawnTableReady = true;
-        }
-        if (task) {
-            task(signals.stop);
-            task = nullptr;
-        } else {
-            result = searchRequest(*this, request);
-        }
+        doJob();
         lock.lock();
-        jobDone = true;
-        jobFinished.notify_all();
-        const char byte = 1;
-        if (donePipe[1] >= 0 && write(donePipe[1], &byte, 1) < 0) {
-            // The pipe is full only if nobody drained it: the event is there.
-        }
     }
     lock.unlock();
     if (pawnTableReady) releasePawnTable();
 }
 
+void Engine::doJob() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        jobReady = false;
+    }
+    // The pawn cache belongs to the thread; made at its first search.
+    if (!pawnTableReady) {
+        allocatePawnTable();
+        pawnTableReady = true;
+    }
+    if (task) {
+        task(signals.stop);
+        task = nullptr;
+    } else {
+        result = searchRequest(*this, request);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    jobDone = true;
+    jobFinished.notify_all();
+    const char byte = 1;
+    if (donePipe[1] >= 0 && write(donePipe[1], &byte, 1) < 0) {
+        // The pipe is full only if nobody drained it: the event is there.
+    }
+}
+
+void Engine::handOver() {
+    if (threadStarted) wakeThread.notify_all();
+    else doJob();  // no thread could be made: the caller searches
+}
+
 void Engine::start(const SearchRequest& next) {
     if (work != EngineWork::None) return;
-    // Helper threads change only between searches.
-    setSearchThreads(*this, next.threads);
-    if (helpers.count() != game.threads - 1) helpers.resize(game.threads - 1);
-    signals.reset();
     {
         std::lock_guard<std::mutex> lock(mutex);
         request = next;
+    }
+    launch(EngineWork::Search);
+}
+
+void Engine::start(const Game& from, bool pondering) {
+    if (work != EngineWork::None) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requestFromGame(request, from, pondering);
+    }
+    launch(EngineWork::Search);
+}
+
+void Engine::launch(EngineWork kind) {
+    if (kind == EngineWork::Search) {
+        // Helper threads change only between searches.
+        setSearchThreads(*this, request.threads);
+        if (helpers.count() != game.threads - 1) helpers.resize(game.threads - 1);
+    }
+    signals.reset();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
         result = SearchResult{};
         jobDone = false;
         jobReady = true;
     }
-    work = EngineWork::Search;
-    wakeThread.notify_all();
+    work = kind;
+    handOver();
 }
 
 void Engine::startTask(std::function<void(const std::atomic<int>& stop)> next) {
     if (work != EngineWork::None) return;
-    signals.reset();
     {
         std::lock_guard<std::mutex> lock(mutex);
         task = std::move(next);
-        result = SearchResult{};
-        jobDone = false;
-        jobReady = true;
     }
-    work = EngineWork::Task;
-    wakeThread.notify_all();
+    launch(EngineWork::Task);
 }
 
 void Engine::stop(int code) {
@@ -165,15 +203,13 @@ SearchResult Engine::wait() {
     return collected;
 }
 
-SearchRequest requestFromGame(const Game& game, bool pondering) {
-    SearchRequest request;
+void requestFromGame(SearchRequest& request, const Game& game, bool pondering) {
     request.position = game.position;
     request.limits = game.limits;
     request.strength = game.strength;
     request.pondering = pondering;
     request.consultBook = bookInReach(game);
     request.threads = game.threads;
-    return request;
 }
 
 Move probeBook(Position& root) {
@@ -254,10 +290,13 @@ void setSearchThreads(Engine& engine, int threads) {
     if (!engine.searching()) engine.helpers.resize(threads - 1);
 }
 
-SearchResult rootSearch(Engine& engine, bool pondering) {
-    Game& game = engine.game;
-    if (engine.helpers.count() != game.threads - 1) engine.helpers.resize(game.threads - 1);
-    SearchResult result = searchRequest(engine, requestFromGame(game, pondering));
-    applyResult(game, result);
-    return result;
+SearchResult Engine::searchHere(bool pondering) {
+    if (helpers.count() != game.threads - 1) helpers.resize(game.threads - 1);
+    // The Engine's own request: no search runs on its thread now.
+    requestFromGame(request, game, pondering);
+    SearchResult found = searchRequest(*this, request);
+    applyResult(game, found);
+    return found;
 }
+
+SearchResult rootSearch(Engine& engine, bool pondering) { return engine.searchHere(pondering); }

@@ -7,7 +7,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include <pthread.h>
 
 #include "frontend/game.h"
 #include "search/rootsearch.h"
@@ -43,6 +44,10 @@ struct Engine {
     // The search of `request` starts on the search thread; returns at once.
     // Never while the thread is busy.
     void start(const SearchRequest& request);
+    // The same for the request of the game's own settings (see
+    // requestFromGame), built in place: a Position is too large for a
+    // small stack.
+    void start(const Game& from, bool pondering);
     // `task` runs on the search thread like a search (perft, bench); it is
     // to return soon after the stop flag it is given turns non-zero.
     void startTask(std::function<void(const std::atomic<int>& stop)> task);
@@ -66,11 +71,17 @@ struct Engine {
     // protocol thread's event loop watches it); drain with takeDoneEvent().
     int doneFd() const { return donePipe[0]; }
     void takeDoneEvent();
+    // A search of the game on the calling thread (see rootSearch below).
+    SearchResult searchHere(bool pondering);
     // The search thread has finished the current work (wait() would not block).
     bool finished();
 
 private:
     void run();
+    void doJob();
+    void handOver();
+    void launch(EngineWork kind);
+    static void* threadMain(void* engine);
 
     SearchSignals signals;
     EngineWork work = EngineWork::None;  // protocol thread only
@@ -84,12 +95,14 @@ private:
     std::condition_variable wakeThread;
     std::condition_variable jobFinished;
     int donePipe[2] = {-1, -1};
-    std::thread thread;
+    pthread_t thread{};
+    bool threadStarted = false;
+    bool pawnTableReady = false;  // search thread only
 };
 
 // The request of a search from the game's own settings (limits, strength,
 // threads and book reach).
-SearchRequest requestFromGame(const Game& game, bool pondering);
+void requestFromGame(SearchRequest& request, const Game& game, bool pondering);
 
 // The book's move for the root, chosen by weight; NoMove when the book has no
 // entry, its weights add up to nothing, or the side to move has no legal move.

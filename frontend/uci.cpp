@@ -288,7 +288,7 @@ void UciProtocol::go(const char* args) {
     e.searcher.bestMove = NoMove;
     e.searcher.ponderMove = NoMove;
     listener.castle = castleTextOf(e.game);
-    e.start(requestFromGame(e.game, request.ponder && e.game.ponder));
+    e.start(e.game, request.ponder && e.game.ponder);
 }
 
 namespace {

@@ -288,7 +288,7 @@ void XboardProtocol::launchQueued() {
     else applyClocks();
     silentEnd = false;
     listener.castle = castleTextOf(e.game);
-    e.start(requestFromGame(e.game, state == XboardState::Pondering));
+    e.start(e.game, state == XboardState::Pondering);
 }
 
 void XboardProtocol::searchFinished() {

@@ -162,6 +162,18 @@ int orderRootMoves(Searcher& e, bool rootInCheck) {
     return kept;
 }
 
+// Which iterations a helper leaves out, so that the threads spread over
+// neighbouring depths rather than all searching the same one: helper i
+// (counted from 1) skips depth d when ((d + phase) / size) is odd, with size
+// and phase from entry (i - 1) % 20.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool helperSkips(int helperIndex, int depth) {
+    const int i = (helperIndex - 1) % 20;
+    return ((depth + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
+}
+
 // How the iterations ended.
 struct Iterations {
     Move best = NoMove;
@@ -241,8 +253,12 @@ int searchRootAttempt(Searcher& e, int d, int low, int high, int legalCount, boo
     return alpha;
 }
 
-Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
+// Iterative deepening, for the main search (helperIndex 0) and for a helper
+// thread (1..63), which skips the iterations its place leaves to others and
+// neither reports, hints the previous lines nor applies the time rules.
+Iterations deepen(Searcher& e, int legalCount, bool rootInCheck, int helperIndex = 0) {
     Iterations result;
+    const bool main = helperIndex == 0;
 
     // Set-up.
     e.nodes = 0;
@@ -278,6 +294,14 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
         u64 mark = e.startTime;
         int rootScore = 0;  // last exact root score, for the time rules
         for (;;) {
+            if (!main && helperSkips(helperIndex, d)) {
+                if (++d > limit) {
+                    e.stopCode = StopRequested;
+                    result.ranOutOfWork = true;
+                    break;
+                }
+                continue;
+            }
             e.excludedCount = 0;
             for (int j = 0; j < numPv; ++j) e.pvRecords[j].prevScore = e.pvRecords[j].score;
 
@@ -286,7 +310,7 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
                 for (;;) {
                     clearLine(rootLine);
                     if (e.verbose) e.listener->onDepth(d);
-                    hintPreviousLines(e, numPv);
+                    if (main) hintPreviousLines(e, numPv);
                     int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
 
                     u64 now = wallClockMicros();
@@ -300,7 +324,7 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
                         }
                         break;
                     }
-                    if (elapsed > VerboseAfterMicros) e.verbose = 1;
+                    if (main && elapsed > VerboseAfterMicros) e.verbose = 1;
                     bool repeat = true;
                     int bound = ExactBound;
                     if (v <= window.low) {
@@ -320,11 +344,11 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
                         record.depth = d;
                     }
                     if (!repeat) break;
-                    if (e.verbose || e.suiteMode) reportLines(e, numPv, bound, elapsed);
+                    if (main && (e.verbose || e.suiteMode)) reportLines(e, numPv, bound, elapsed);
                 }
 
                 // Line finished.
-                if (rootLine.length > 0) {
+                if (main && rootLine.length > 0) {
                     if (numPv == 1) {
                         reportLines(e, 1, ExactBound, elapsed);
                     } else {
@@ -532,58 +556,11 @@ void ponderHit(Searcher& searcher) {
     if (searcher.stopCode == StopNone) pollSearch(searcher);
 }
 
-namespace {
-
-// Which iterations a helper leaves out, so that the threads spread over
-// neighbouring depths rather than all searching the same one: helper i
-// (counted from 1) skips depth d when ((d + phase) / size) is odd, with size
-// and phase from entry (i - 1) % 20.
-constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
-bool helperSkips(int helperIndex, int depth) {
-    const int i = (helperIndex - 1) % 20;
-    return ((depth + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
-}
-
-}  // namespace
-
 void helperSearch(Searcher& e, int helperIndex) {
     Position& pos = e.position;
     e.startTime = wallClockMicros();
-    std::memset(e.historyScores, 0, sizeof e.historyScores);
-    std::memset(e.killers, 0, sizeof e.killers);
-    e.pollCounter = 0;
-    computeTimeLimit(e);
-    e.verbose = 0;
-    e.selDepth = 0;
-    clearLine(e.pvLines[0]);
-
     const bool rootInCheck = sideToMoveInCheck(pos);
-    const int legalCount = orderRootMoves(e, rootInCheck);
-    e.nodes = 0;
+    const int legalCount = countLegalMoves(pos);
     if (legalCount == 0) return;
-
-    MovePicker& root = e.pickers[0];
-    PvLine& rootLine = e.pvLines[0];
-    int previousScore = 0;
-    for (int d = 1; d <= MaxIterations && e.stopCode == StopNone; ++d) {
-        if (helperSkips(helperIndex, d)) continue;
-        AspirationWindow window = AspirationWindow::around(d, previousScore);
-        for (;;) {
-            clearLine(rootLine);
-            const int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
-            if (e.stopCode != StopNone) return;
-            if (v <= window.low) {
-                window.failLow();
-            } else if (v >= window.high) {
-                window.failHigh();
-            } else {
-                previousScore = v;
-                break;
-            }
-            if (v >= MateThreshold || v <= -MateThreshold) window.open();
-        }
-        if (rootLine.length > 0) moveToFront(root, rootLine.pairs[0].move);
-    }
+    deepen(e, legalCount, rootInCheck, helperIndex);
 }

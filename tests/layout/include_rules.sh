@@ -1,5 +1,6 @@
 #!/bin/sh
-# Dependencies point down: board <- eval/book <- search <- frontend/tools.
+# Dependencies point down: board <- eval/book <- search <- frontend/tools;
+# search and book are side by side (the Engine in frontend probes the book).
 # Prints every include that points the wrong way and fails when there is one.
 cd "$(dirname "$0")/../.." || exit 2
 status=0
@@ -21,7 +22,7 @@ out=$(
     check board board
     check eval board eval
     check book board eval book
-    check search board eval book search
+    check search board eval search
 )
 if [ -n "$out" ]; then
     echo "includes against the layer order:"

@@ -310,7 +310,7 @@ class ReleaseWait : public SearchFixture {
 protected:
     // Starts a search of the game's position on the search thread.
     void start(bool pondering) {
-        engine->start(requestFromGame(engine->game, pondering));
+        engine->start(engine->game, pondering);
     }
     // Collects the search, recording its end as runRoot does.
     SearchResult collect() {
