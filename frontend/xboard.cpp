@@ -70,12 +70,10 @@ int XboardProtocol::handleCommand(const char* line) {
     Engine& e = *engine;
 
     if (e.busyWith() == EngineWork::Task) {
-        // perft, divide or perftd on the search thread: ping is answered,
-        // ? and quit end it (nothing of its count is printed); anything
-        // else waits for it.
-        if (startsWith(line, "ping ") && waiting.empty()) {
-            printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
-        } else if (is(line, "?")) {
+        // perft, divide or perftd on the search thread: ? and quit end it
+        // (nothing of its count is printed); anything else, ping included
+        // (its pong follows what came before it), waits for it.
+        if (is(line, "?")) {
             e.stop(StopAbort);
         } else if (is(line, "quit")) {
             e.stop(StopAbort);

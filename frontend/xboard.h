@@ -81,8 +81,8 @@ public:
     // a time.
     static constexpr int DeferredCapacity = 4;
     std::deque<std::string> deferred;
-    // During perft, divide and perftd every line but ping, ?, quit waits
-    // here for their end.
+    // During perft, divide and perftd every line but ? and quit waits here
+    // for their end.
     static constexpr size_t WaitingCapacity = 256;
     std::deque<std::string> waiting;
 
