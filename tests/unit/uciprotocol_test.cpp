@@ -305,3 +305,31 @@ TEST_F(Frontend, AnswerHeldUntilRelease) {
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
 }
+
+// Every go starts from fresh limits: increments and moves-to-go of an
+// earlier go are not carried into a later one (whose budget they would
+// stretch to nearly the whole clock).
+TEST_F(Frontend, EveryGoStartsFromFreshLimits) {
+    initialise(*engine, 1);
+    newGame(*engine);
+    auto run = [&](const char* go) {
+        output([&] {
+            uci->handleCommand(go);
+            const SearchLimits limits = engine->game.limits;
+            if (limits.timeMode != DepthMode) uci->handleCommand("stop");
+            while (engine->searching()) uci->searchFinished();
+        });
+        return engine->game.limits;
+    };
+    run("go depth 1 winc 60000 binc 60000 movestogo 7");
+    uci->handleCommand("position startpos");
+    const SearchLimits fresh = run("go wtime 1000 btime 1000");
+    EXPECT_EQ(fresh.timeMode, ClockMode);
+    EXPECT_EQ(fresh.increment[White], 0);
+    EXPECT_EQ(fresh.increment[Black], 0);
+    EXPECT_EQ(fresh.movesToGo, 0);
+    // And a bare mode of an earlier go is not kept either.
+    run("go infinite");
+    EXPECT_EQ(run("go movetime 5").timeMode, MoveTimeMode);
+    releaseEngine(*engine);
+}
