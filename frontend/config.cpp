@@ -5,8 +5,7 @@
 
 #include "book/textsource.h"
 #include "frontend/application.h"
-#include "search/threads.h"
-#include "search/tt.h"
+#include "frontend/options.h"
 
 namespace {
 
@@ -97,30 +96,18 @@ int readIniIntWith(TextSource& source, const char* key, i32& out) {
 // a fresh source.
 template <typename OpenSource>
 void readSettings(Application& app, OpenSource open) {
-    auto readInt = [&](const char* key, i32& out) {
+    // Every option with a key; the book file's value may be up to 1023
+    // characters long, longer than any number.
+    int count = 0;
+    const OptionDef* table = optionTable(count);
+    for (int i = 0; i < count; ++i) {
+        const OptionDef& def = table[i];
+        if (def.iniKey == nullptr) continue;
+        char value[BookFileNameSize];
         int found = 0;
-        open([&](TextSource& source) { found = readIniIntWith(source, key, out); });
-        return found;
-    };
-    if (readInt("Hash", app.hashSizeMb)) {
-        // Within the range the UCI option advertises (quorle.ini is read
-        // before any protocol, by the tools and the xboard interpreter).
-        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
-        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+        open([&](TextSource& source) { found = readIniStringWith(source, def.iniKey, value, sizeof value); });
+        if (found) presetFromIni(app, def, value);
     }
-    if (readInt("Threads", app.threads)) {
-        if (app.threads < 1) app.threads = 1;
-        if (app.threads > MaxSearchThreads) app.threads = MaxSearchThreads;
-    }
-    readInt("Book", app.useBook);
-    char bookFile[BookFileNameSize];
-    int found = 0;
-    open([&](TextSource& source) { found = readIniStringWith(source, "BookFile", bookFile, sizeof bookFile); });
-    if (found) storeBookFileName(app, bookFile);
-    readInt("UseStrength", app.useStrength);
-    readInt("StrengthELO", app.strengthElo);
-    readInt("LogLevel", app.logLevel);
-    readInt("LogFormat", app.logFormat);
 }
 
 }  // namespace

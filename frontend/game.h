@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "eval/strength.h"
 #include "search/searchlimits.h"
+#include "search/tt.h"
 
 struct GameMove {
     Move move;
@@ -30,7 +31,7 @@ struct Game {
     SearchLimits limits;
 
     // Options.
-    i32 hashSizeMb = 32;
+    i32 hashSizeMb = DefaultHashMegabytes;
     Strength strength;  // UCI_Elo / StrengthELO
     // The GUI lets the engine think on the opponent's time (UCI Ponder,
     // xboard hard / easy).

@@ -119,15 +119,15 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     }
     if (is("-bench")) {
         if (argc != 2 && argc != 3) return Outcome::LineLoop;
-        // The table size is the bench's own (32 MB), as for the book builder.
-        prepareTool(app, 32);
+        // The table size is the default, whatever quorle.ini says, as for the book builder.
+        prepareTool(app, DefaultHashMegabytes);
         runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, BenchMaxDepth)) : BenchDefaultDepth);
         releaseEngine(engine);
         return Outcome::Done;
     }
     if (is("-buildbook")) {
         if (argc != 6) return Outcome::LineLoop;
-        prepareTool(app, 32);
+        prepareTool(app, DefaultHashMegabytes);
         // Clamped to the int range first: a huge depth must stay out of range
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));

@@ -1,5 +1,6 @@
 // Command interpreters. handleCommand returns 1 to go on, 0 to end the program.
 #pragma once
+#include "frontend/options.h"
 #include "search/listener.h"
 
 struct Engine;
@@ -16,7 +17,7 @@ public:
 
 class ProtocolHandler {
 public:
-    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a) {}
+    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a), options(e, a) {}
     virtual ~ProtocolHandler() = default;
     virtual void attach() {}
     virtual int handleCommand(const char* /*line*/) { return 1; }
@@ -28,7 +29,7 @@ public:
 
     Engine* engine;
     Application* app;
-    void* reserved = nullptr;
+    Options options;
 
 protected:
     // Makes `listener` the Engine's, reporting to this handler.

@@ -46,11 +46,6 @@ public:
     UciState state = UciState::Idle;
     char heldLine[64] = {};
 
-    // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are
-    // kept so that the GUI may send them in either order.
-    bool limitStrength = false;
-    i32 requestedElo = 2600;       // already clamped to 1000..2600
-
     // Prints the held answer, if any.
     void releaseHeld();
     // Prints a bestmove line now, or keeps it until the GUI releases the search.
@@ -64,7 +59,6 @@ private:
     bool ponderSearchRunning() const;
     void go(const char* args);
     void position(const char* args);
-    void setOption(const char* args);
     void identify();
     void newGameNow();
 };

@@ -120,10 +120,10 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (is(line, "computer")) {
     } else if (is(line, "easy")) {
         if (searchRunning() && !analysisSearch()) e.searcher.stopCode = ponderSearch() ? StopWhilePondering : StopRequested;
-        e.game.ponder = 0;
+        options.set("Ponder", "false");
         hintMove = NoMove;
     } else if (is(line, "hard")) {
-        e.game.ponder = 1;
+        options.set("Ponder", "true");
     } else if (is(line, "post")) {
         postThinking = 1;
     } else if (is(line, "nopost")) {
@@ -132,7 +132,9 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "protover ")) {
         protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
     } else if (startsWith(line, "cores ")) {
-        setSearchThreads(e, int(clampNumber(numberAfterBlank(line), 1, MaxSearchThreads)));
+        options.set("Threads", line + 6);
+    } else if (startsWith(line, "memory ")) {
+        options.set("Hash", line + 7);
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
@@ -265,6 +267,7 @@ void XboardProtocol::runSearchLoop() {
             e.searcher.pondering = state == XboardState::Pondering ? 1 : 0;
             silentEnd = false;
             const SearchResult result = rootSearch(e);
+            options.applyPendingOptions();
             if (!result.noLegalMove) searchEnded(result);
             if (result.noLegalMove && ponderSearch()) takeBackHintMove();
             if (!searchQueued) {

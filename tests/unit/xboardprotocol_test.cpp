@@ -104,3 +104,30 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
         EXPECT_EQ(app.movesLeft, step.movesLeft) << step.sent;
     }
 }
+
+// The commands that set options go through the engine's options: memory is
+// the Hash option (held while a search runs), cores the Threads option,
+// hard and easy the Ponder option.
+TEST_F(XboardInProcess, OptionCommands) {
+    const struct {
+        const char* line;
+        i32 hashMb, threads, ponder;
+    } rows[] = {{"memory 2", 2, 1, 0}, {"memory 0", 1, 1, 0}, {"cores 3", 1, 3, 0},
+                {"cores -2", 1, 1, 0}, {"hard", 1, 1, 1},     {"easy", 1, 1, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        xboard->handleCommand("memory 1");
+        xboard->handleCommand("cores 1");
+        xboard->handleCommand("easy");
+        EXPECT_EQ(output([&] { xboard->handleCommand(row.line); }), "");
+        EXPECT_EQ(engine->game.hashSizeMb, row.hashMb);
+        EXPECT_EQ(engine->game.threads, row.threads);
+        EXPECT_EQ(engine->game.ponder, row.ponder);
+    }
+    engine->searcher.searching = 1;
+    xboard->handleCommand("memory 3");
+    EXPECT_EQ(engine->game.hashSizeMb, 1);
+    engine->searcher.searching = 0;
+    xboard->options.applyPendingOptions();
+    EXPECT_EQ(engine->game.hashSizeMb, 3);
+}
