@@ -23,8 +23,6 @@ struct Application {
     char* inputBuffer = nullptr;  // InputBufferSize chars
     bool quit = false;
     i32 popcountAvailable = 0;
-    i32 movesLeft = 0;
-    i32 movesPerControl = 0;
     i32 hashSizeMb = DefaultHashMegabytes;
     i32 threads = 1;  // search threads, main thread included (quorle.ini Threads=)
     i32 useBook = 0;

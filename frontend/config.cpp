@@ -1,11 +1,13 @@
 #include "frontend/config.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "book/textsource.h"
 #include "frontend/application.h"
 #include "frontend/options.h"
+#include "frontend/textnumber.h"
 
 namespace {
 
@@ -16,22 +18,8 @@ inline bool endsLine(int c) { return c < 32 || c >= 128; }
 }  // namespace
 
 i32 parseDecimal(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    i64 value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p - '0');
-        if (value > 0x80000000LL) value = 0x80000000LL;  // saturate; keeps the sum from overflowing
-        ++p;
-    }
-    if (negative) value = -value;
-    if (value > 0x7fffffffLL) value = 0x7fffffffLL;
-    return static_cast<i32>(value);
+    while (*text == ' ' || *text == '\t') ++text;
+    return i32(clampNumber(readNumber(text), INT32_MIN, INT32_MAX));
 }
 
 namespace {

@@ -13,7 +13,6 @@
 
 struct GameMove {
     Move move;
-    char text[8];  // scratch for the move's long text
 };
 constexpr int GameRecordCapacity = 512;
 

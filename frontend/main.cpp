@@ -121,7 +121,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         if (argc != 2 && argc != 3) return Outcome::LineLoop;
         // The table size is the default, whatever quorle.ini says, as for the book builder.
         prepareTool(app, DefaultHashMegabytes);
-        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, BenchMaxDepth)) : BenchDefaultDepth);
+        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, MaxSearchDepth)) : BenchDefaultDepth);
         releaseEngine(engine);
         return Outcome::Done;
     }

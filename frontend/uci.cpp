@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
-constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
 }  // namespace
@@ -103,7 +102,7 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
         if (!running) runPerftCommand(e, line);
     } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
-        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
+        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, MaxSearchDepth)) : BenchDefaultDepth;
         if (!running) runBench(e, depth);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
@@ -271,7 +270,6 @@ void UciProtocol::answerSearch(const SearchResult& result) {
         // answer to the go, then the new game is set up.
         answer(line);
         newGame(e);
-        a.movesLeft = a.movesPerControl = 40;
         e.game.limits.movesToGo = 40;
         return;
     }

@@ -496,7 +496,6 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         candidates = generateCaptures(pos, e.rootCandidates);
         candidates += generateQuiets(pos, e.rootCandidates + candidates);
     }
-    e.rootCandidateCount = u32(candidates);
     int legalCount = 0;
     for (int i = 0; i < candidates; ++i)
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;

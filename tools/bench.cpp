@@ -68,7 +68,7 @@ const char* benchPosition(int index) { return index >= 0 && index < PositionCoun
 u64 runBench(Engine& engine, int depth) {
     Engine& e = engine;
     if (depth < 1) depth = 1;
-    if (depth > BenchMaxDepth) depth = BenchMaxDepth;
+    if (depth > MaxSearchDepth) depth = MaxSearchDepth;
     const SavedSettings saved{e.game.hashSizeMb, e.game.limits.multiPv, e.game.bookUsable, e.game.strength, e.searcher.listener};
     const bool resized = e.game.hashSizeMb != BenchHashMb;
     if (resized) allocateTable(BenchHashMb);

@@ -3,11 +3,11 @@
 // behaviour changes it, and every build gives the same total.
 #pragma once
 #include "board/types.h"
+#include "search/searchlimits.h"
 
 struct Engine;
 
 constexpr int BenchDefaultDepth = 9;
-constexpr int BenchMaxDepth = 127;  // iterations; the per-ply arrays hold 128 plies
 
 int benchPositionCount();
 const char* benchPosition(int index);  // FEN

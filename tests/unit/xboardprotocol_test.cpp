@@ -93,7 +93,7 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
     engine->game.bookMaxPly = BookMaxPlyAfterLoad;
 
     xboard->handleCommand("level 2 0:30 0");
-    EXPECT_EQ(app.movesLeft, 2);
+    EXPECT_EQ(xboard->movesLeft, 2);
     const struct {
         const char* sent;
         const char* reply;
@@ -101,7 +101,7 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
     } steps[] = {{"e2e4", "move e7e5\n", 1}, {"g1f3", "move b8c6\n", 2}, {"f1b5", "move a7a6\n", 1}};
     for (const auto& step : steps) {
         EXPECT_EQ(output([&] { xboard->handleCommand(step.sent); }), step.reply);
-        EXPECT_EQ(app.movesLeft, step.movesLeft) << step.sent;
+        EXPECT_EQ(xboard->movesLeft, step.movesLeft) << step.sent;
     }
 }
 
