@@ -8,6 +8,7 @@
 #include "frontend/console.h"
 #include "frontend/matescore.h"
 #include "frontend/output.h"
+#include "search/elapsed.h"
 #include "frontend/engine.h"
 
 namespace {

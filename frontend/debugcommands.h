@@ -5,9 +5,6 @@
 struct Engine;
 struct Position;
 
-// "perft N", "perftd N" (with move statistics) and "divide N" on the Engine's
-// board, the depth clamped to 0..127. A line without a blank runs nothing.
-void runPerftCommand(Engine& engine, const char* line);
 // "eval = 0.05": the static evaluation in pawns, side to move's view.
 void printEvaluation(Engine& engine);
 // The Zobrist key of the Engine's board as 16 hex digits.

@@ -17,10 +17,11 @@
 #include "frontend/textnumber.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
+#include "frontend/game.h"
+#include "program/toolhost.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
-#include "frontend/game.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ enum class Outcome { LineLoop, Done, Failed };
 // word count the tool does not take).
 Outcome dispatch(Application& app, int argc, char** argv) {
     Engine& engine = *app.engine;
+    EngineTools tools(engine);
     const char* option = argv[1];
     auto is = [option](const char* name) { return strcmp(option, name) == 0; };
 
@@ -80,21 +82,21 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-testsuite")) {
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         float seconds = argc == 4 ? float(atof(argv[3])) : 5.0f;
-        return runTestSuite(app, argv[2], seconds) ? Outcome::Done : Outcome::Failed;
+        return runTestSuite(tools, app.hashSizeMb, VersionText, argv[2], seconds) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-perftsuite")) {
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         int depth = argc == 4 ? perftDepth(argv[3]) : 1;
-        return runPerftSuite(app, argv[2], depth) ? Outcome::Done : Outcome::Failed;
+        return runPerftSuite(tools, app.hashSizeMb, argv[2], depth) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
         prepareTool(app, app.hashSizeMb);
         engine.game.limits.timeMode = MoveTimeMode;
         engine.game.limits.moveTime = 10000000;
-        if (is("-evalsuite")) runEvalSuite(app, argv[2]);
-        else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
-        else runSeeSuite(app, argv[2]);
+        if (is("-evalsuite")) runEvalSuite(tools, argv[2]);
+        else if (is("-checkfensuite")) runFenCheck(argv[2]);
+        else runSeeSuite(tools, argv[2]);
         releaseEngine(engine);
         return Outcome::Done;
     }
@@ -121,7 +123,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         if (argc != 2 && argc != 3) return Outcome::LineLoop;
         // The table size is the default, whatever quorle.ini says, as for the book builder.
         prepareTool(app, DefaultHashMegabytes);
-        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, MaxSearchDepth)) : BenchDefaultDepth);
+        runBench(tools, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, MaxSearchDepth)) : BenchDefaultDepth);
         releaseEngine(engine);
         return Outcome::Done;
     }
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
 
     app.engine = new Engine();  // the defaults of its definition
 
+    installToolCommands();
     app.protocol = new ConsoleProtocol(*app.engine, app);
     app.protocol->attach();
 

@@ -12,6 +12,7 @@
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
+#include "frontend/toolcommands.h"
 #include "frontend/uciprotocol.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
@@ -19,7 +20,6 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "frontend/game.h"
-#include "tools/bench.h"
 
 namespace {
 
@@ -99,11 +99,9 @@ int UciProtocol::handleCommand(const char* text) {
         } else {
             releaseHeld();
         }
-    } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
-        if (!running) runPerftCommand(e, line);
-    } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
-        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, MaxSearchDepth)) : BenchDefaultDepth;
-        if (!running) runBench(e, depth);
+    } else if (const ToolCommand* tool = findToolCommand(line)) {
+        // perftd, perft, divide, bench
+        if (!running) tool->run(e, line, writeToStandardOutput);
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {

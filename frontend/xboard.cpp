@@ -27,6 +27,7 @@
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
+#include "frontend/toolcommands.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
@@ -170,9 +171,9 @@ int XboardProtocol::handleCommand(const char* line) {
         printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
         printFen(e);
-    } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
-        // The diagnostics walk the game's board: never under a search.
-        if (!searchRunning()) runPerftCommand(e, line);
+    } else if (const ToolCommand* tool = findToolCommand(line); tool && tool->xboard && line[strlen(tool->word)] == ' ') {
+        // perftd, perft, divide: they walk the game's board, never under a search.
+        if (!searchRunning()) tool->run(e, line, writeToStandardOutput);
     }
     // Anything else (result lines with a score, hint, draw, name,
     // rejected, usermove, ...) is ignored.

@@ -4,8 +4,9 @@
 #pragma once
 #include "board/types.h"
 #include "search/searchlimits.h"
+#include "tools/report.h"
 
-struct Engine;
+class ToolEngine;
 
 constexpr int BenchDefaultDepth = 9;
 
@@ -19,4 +20,4 @@ const char* benchPosition(int index);  // FEN
 // then "Nodes searched: N", "Total time (ms): T" and "Nodes/second: R".
 // Afterwards the Engine is in a new game at the start position, with its own
 // settings back. Returns the node total.
-u64 runBench(Engine& engine, int depth);
+u64 runBench(ToolEngine& engine, int depth, Report& out = standardReport());

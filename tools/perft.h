@@ -2,6 +2,7 @@
 #pragma once
 #include "board/types.h"
 #include "tools/perftstate.h"
+#include "tools/report.h"
 
 struct Position;
 
@@ -10,10 +11,10 @@ struct Position;
 inline constexpr bool perftDepthAllowed(int depth) { return depth >= 0 && depth <= PerftMaxDepth; }
 
 u64 perft(Position& pos, int depth);
-void runPerft(Position& pos, int depth);
-void runDivide(Position& pos, int depth);
+void runPerft(Position& pos, int depth, Report& out = standardReport());
+void runDivide(Position& pos, int depth, Report& out = standardReport());
 // The counts of the run are left in `state` (untouched for a refused depth).
-void runPerftStats(Position& pos, int depth, PerftState& state);
+void runPerftStats(Position& pos, int depth, PerftState& state, Report& out = standardReport());
 
 // Leaf count `depth` plies below pos, lists[d] serving remaining depth d.
 u64 perftCount(Position& pos, MoveList* lists, int depth);

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Dependencies point down: board <- eval/book <- search <- frontend/tools.
+# Dependencies point down: board <- eval/book <- search <- frontend/tools <-
+# program. The front end and the tools know nothing of each other: program/
+# joins them, and frontend/main.cpp, the entry point, may include both.
 # Prints every include that points the wrong way and fails when there is one.
 cd "$(dirname "$0")/../.." || exit 2
 status=0
@@ -8,6 +10,7 @@ check() {  # folder, folders it may include
     shift
     for file in "$folder"/*.h "$folder"/*.cpp; do
         [ -e "$file" ] || continue
+        [ "$file" = frontend/main.cpp ] && continue
         grep -n '^#include "' "$file" | while IFS= read -r line; do
             target=${line#*#include \"}
             target=${target%%/*}
@@ -22,6 +25,8 @@ out=$(
     check eval board eval
     check book board eval book
     check search board eval book search
+    check frontend board eval book search frontend
+    check tools board eval book search tools
 )
 if [ -n "$out" ]; then
     echo "includes against the layer order:"
