@@ -54,12 +54,6 @@ void printHelp(const Application& app) {
     printLine("Quorle -buildbook <file.pgn> <file.bin> <depth> <count>");
 }
 
-// Tables, start position and a fresh game before a tool runs.
-void prepareTool(Application& app, int hashMb) {
-    initialise(*app.engine, hashMb);
-    newGame(*app.engine);
-}
-
 // Clamped to the int range only: a depth the tools cannot run (300, -3, a
 // 20-digit number) must stay out of their range and be refused, not become
 // 127 (which never finishes) or 0.
@@ -70,8 +64,7 @@ enum class Outcome { LineLoop, Done, Failed };
 // Runs the tool the arguments name. LineLoop when they name none (or have a
 // word count the tool does not take).
 Outcome dispatch(Application& app, int argc, char** argv) {
-    Engine& engine = *app.engine;
-    EngineTools tools(engine);
+    EngineTools tools(*app.engine);
     const char* option = argv[1];
     auto is = [option](const char* name) { return strcmp(option, name) == 0; };
 
@@ -91,13 +84,13 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     }
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
-        prepareTool(app, app.hashSizeMb);
-        engine.game.limits.timeMode = MoveTimeMode;
-        engine.game.limits.moveTime = 10000000;
+        tools.start(app.hashSizeMb);
+        tools.limits().timeMode = MoveTimeMode;
+        tools.limits().moveTime = 10000000;
         if (is("-evalsuite")) runEvalSuite(tools, argv[2]);
         else if (is("-checkfensuite")) runFenCheck(argv[2]);
         else runSeeSuite(tools, argv[2]);
-        releaseEngine(engine);
+        tools.release();
         return Outcome::Done;
     }
     if (is("-perftd") || is("-perft") || is("-divide")) {
@@ -105,36 +98,36 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         if (argc != 3 && !withFen) return Outcome::LineLoop;
         const int depth = perftDepth(argv[2]);
         if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
-        prepareTool(app, app.hashSizeMb);
-        if (withFen && !readFen(engine.game, argv[4])) {
+        tools.start(app.hashSizeMb);
+        if (withFen && !tools.setPosition(argv[4])) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
         if (is("-perftd")) {
             PerftState stats = {};
-            runPerftStats(engine.game.position, depth, stats);
+            runPerftStats(tools.position(), depth, stats);
         }
-        else if (is("-perft")) runPerft(engine.game.position, depth);
-        else runDivide(engine.game.position, depth);
-        releaseEngine(engine);
+        else if (is("-perft")) runPerft(tools.position(), depth);
+        else runDivide(tools.position(), depth);
+        tools.release();
         return Outcome::Done;
     }
     if (is("-bench")) {
         if (argc != 2 && argc != 3) return Outcome::LineLoop;
         // The table size is the default, whatever quorle.ini says, as for the book builder.
-        prepareTool(app, DefaultHashMegabytes);
+        tools.start(DefaultHashMegabytes);
         runBench(tools, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, MaxSearchDepth)) : BenchDefaultDepth);
-        releaseEngine(engine);
+        tools.release();
         return Outcome::Done;
     }
     if (is("-buildbook")) {
         if (argc != 6) return Outcome::LineLoop;
-        prepareTool(app, DefaultHashMegabytes);
+        tools.start(DefaultHashMegabytes);
         // Clamped to the int range first: a huge depth must stay out of range
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
         int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
-        return buildBook(engine.game.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
+        return buildBook(tools.position(), argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;
 }
