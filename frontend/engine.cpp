@@ -240,7 +240,7 @@ SearchLimits defaultLimits() {
     SearchLimits limits;
     limits.timeMode = MoveTimeMode;
     limits.depthLimit = 8;
-    limits.maxDepth = 127;
+    limits.maxDepth = MaxSearchDepth;
     limits.movesToGo = 40;
     limits.increment[Black] = 0;
     limits.increment[White] = 0;

@@ -3,6 +3,7 @@
 // thread meanwhile, and its end comes back through searchFinished.
 #pragma once
 #include "board/movetext.h"
+#include "frontend/options.h"
 #include "search/listener.h"
 
 struct Engine;
@@ -22,7 +23,7 @@ public:
 
 class ProtocolHandler {
 public:
-    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a) {}
+    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a), options(e, a) {}
     virtual ~ProtocolHandler() = default;
     virtual void attach() {}
     virtual int handleCommand(const char* /*line*/) { return 1; }
@@ -37,6 +38,7 @@ public:
 
     Engine* engine;
     Application* app;
+    Options options;
 
 protected:
     // Makes `listener` the Engine's, reporting to this handler.

@@ -5,26 +5,25 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "book/book.h"
+#include "book/bookfile.h"
 #include "frontend/application.h"
 #include "frontend/commandtext.h"
+#include "frontend/config.h"
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
+#include "frontend/toolcommands.h"
 #include "frontend/uciprotocol.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "frontend/game.h"
-#include "tools/bench.h"
 
 namespace {
 
 constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
-constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
 }  // namespace
@@ -117,18 +116,18 @@ int UciProtocol::handleCommand(const char* line) {
         } else {
             releaseHeld();
         }
-    } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
-        if (!running && strchr(line, ' ')) {
+    } else if (const ToolCommand* tool = findToolCommand(line)) {
+        // perftd, perft, divide, bench: on the search thread, like a search.
+        if (!running) {
             std::string command = line;
-            e.startTask([&e, command](const std::atomic<int>& stop) { runPerftCommand(e, command.c_str(), &stop); });
+            e.startTask([&e, tool, command](const std::atomic<int>& stop) {
+                tool->run(e, command.c_str(), writeToStandardOutput, &stop);
+            });
         }
-    } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
-        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
-        if (!running) e.startTask([&e, depth](const std::atomic<int>& stop) { runBench(e, depth, &stop); });
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
-        setOption(line, line + 10);
+        options.setFromUci(line + 10);
     } else if (startsWith(line, "printBoard")) {
         if (!running) printBoard(e.game.position);
     } else if (startsWith(line, "eval")) {
@@ -180,6 +179,8 @@ void UciProtocol::searchFinished() {
     const bool task = e.busyWith() == EngineWork::Task;
     const SearchResult result = e.wait();
     if (!task) answerSearch(result);
+    // Options set during the search take effect now, after its answer.
+    options.applyPendingOptions();
     replayWaiting();
 }
 
@@ -201,21 +202,12 @@ void UciProtocol::endOfInput() {
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
-    printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
-    printLine("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
-    printLine("option name Ponder type check default false");
-    printLine("option name OwnBook type check default false");
-    printLine("option name Book File type string default quorlebook-11.bin");
-    printLine("option name Clear Hash type button");
-    printLine("option name UCI_Chess960 type check default false");
-    printLine("option name MultiPV type spin default 1 min 1 max %d", MaxMultiPv);
-    printLine("option name UCI_LimitStrength type check default false");
-    printLine("option name UCI_Elo type spin default %d min %d max %d", 2600, 1000, 2600);
+    options.printUciList();
     // quorle.ini's Hash, Book and BookFile do not apply to UCI: the GUI sets them.
-    initialise(*engine, 32);
+    initialise(*engine, DefaultHashMegabytes);
     newGame(*engine);
     app->useBook = 0;
-    snprintf(app->bookFile, sizeof app->bookFile, "%s", "quorlebook-11.bin");
+    storeBookFileName(*app, DefaultBookFileName);
     printLine("uciok");
 }
 
@@ -330,91 +322,6 @@ void UciProtocol::position(const char* args) {
     }
 }
 
-void UciProtocol::setOption(const char* line, const char* args) {
-    Engine& e = *engine;
-    Application& a = *app;
-    const bool running = e.searching();
-    if (!startsWith(args, "name ")) return;
-    const char* name = args + 5;
-    // Options that change the table, the book or how moves are read, and
-    // the lines of the next search: during a search they wait for its end.
-    if (running && (startsWith(name, "Hash ") || startsWith(name, "OwnBook ") || startsWith(name, "Book File ") ||
-                    startsWith(name, "Clear ") || startsWith(name, "MultiPV ") || startsWith(name, "UCI_Chess960 "))) {
-        keepForLater(line);
-        return;
-    }
-
-    // Options with a value: the name, a blank, "value " and the value.
-    auto valueOf = [](const char* afterName) -> const char* {
-        if (!startsWith(afterName, "value ")) return nullptr;
-        const char* v = afterName + 6;
-        return *v == '\0' || *v == ' ' ? nullptr : v;
-    };
-    const char* v = nullptr;
-
-    if (startsWith(name, "Hash ")) {
-        if ((v = valueOf(name + 5)) && !running) {
-            // Within the advertised range: 20000 would ask the system for 32 GB.
-            i32 mb = i32(clampNumber(readNumber(v), MinHashMegabytes, MaxHashMegabytes));
-            e.game.hashSizeMb = mb;
-            allocateTable(u32(mb));
-        }
-    } else if (startsWith(name, "Threads ")) {
-        if ((v = valueOf(name + 8))) setSearchThreads(e, int(clampNumber(readNumber(v), 1, MaxSearchThreads)));
-    } else if (startsWith(name, "Ponder ")) {
-        if ((v = valueOf(name + 7))) {
-            if (startsWith(v, "true")) {
-                e.game.ponder = 1;
-            } else {
-                e.game.ponder = 0;
-                // A ponder search running now watches the clock from here on.
-                e.ponderhit();
-            }
-        }
-    } else if (startsWith(name, "OwnBook ")) {
-        if ((v = valueOf(name + 8)) && !running) {
-            if (startsWith(v, "true")) {
-                a.useBook = 1;
-                if (!loadBook(e.game, a.bookFile)) {
-                    printLine("info string book file not found");
-                    a.useBook = 0;
-                }
-            } else {
-                a.useBook = 0;
-                e.game.bookUsable = 0;
-                clearBook();
-            }
-        }
-    } else if (startsWith(name, "Book File ")) {
-        if ((v = valueOf(name + 10)) && !running) {
-            if (strlen(v) >= sizeof a.bookFile) return;  // longer than any usable file name: refused
-            snprintf(a.bookFile, sizeof a.bookFile, "%s", v);
-            if (a.useBook == 1 && !loadBook(e.game, a.bookFile)) {
-                printLine("info string book file not found");
-                a.useBook = 0;
-            }
-        }
-    } else if (startsWith(name, "Clear ")) {
-        if (startsWith(name + 6, "Hash") && !running) clearTable();
-    } else if (startsWith(name, "MultiPV ")) {
-        if ((v = valueOf(name + 8)) && !running) e.game.limits.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
-    } else if (startsWith(name, "UCI_Elo ")) {
-        if ((v = valueOf(name + 8))) {
-            // Read as an unsigned number: a negative value lies far above the range.
-            i64 elo = readNumber(v);
-            requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
-            e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
-        }
-    } else if (startsWith(name, "UCI_LimitStrength ")) {
-        if ((v = valueOf(name + 18))) {
-            limitStrength = startsWith(v, "true");
-            e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
-        }
-    } else if (startsWith(name, "UCI_Chess960 ")) {
-        if ((v = valueOf(name + 13)) && !running) e.game.chess960 = startsWith(v, "true") ? 1 : 0;
-    }
-}
-
 void UciProtocol::answerSearch(const SearchResult& result) {
     Engine& e = *engine;
     Application& a = *app;
@@ -435,7 +342,6 @@ void UciProtocol::answerSearch(const SearchResult& result) {
         // answer to the go, then the new game is set up.
         answer(line);
         newGame(e);
-        a.movesLeft = a.movesPerControl = 40;
         e.game.limits.movesToGo = 40;
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "board/movetext.h"
 #include "frontend/application.h"
+#include "frontend/matescore.h"
 #include "frontend/output.h"
 #include "frontend/uciprotocol.h"
 #include "frontend/engine.h"
@@ -14,12 +15,9 @@ namespace {
 
 // The score part: "cp 25", "mate 3" or "mate -2".
 void scoreText(int score, const char*& kind, int& value) {
-    if (score > MateThreshold - 1) {
+    if (isMateScore(score)) {
         kind = "mate";
-        value = (MateScore - score) / 2 + 1;
-    } else if (score < -(MateThreshold - 1)) {
-        kind = "mate";
-        value = -((score + MateScore) / 2);
+        value = mateInMoves(score);
     } else {
         kind = "cp";
         value = score;

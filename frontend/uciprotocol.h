@@ -48,11 +48,6 @@ public:
     UciState state = UciState::Idle;
     char heldLine[64] = {};
 
-    // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are
-    // kept so that the GUI may send them in either order.
-    bool limitStrength = false;
-    i32 requestedElo = 2600;       // already clamped to 1000..2600
-
     // Prints the held answer, if any.
     void releaseHeld();
     // Prints a bestmove line now, or keeps it until the GUI releases the search.
@@ -60,10 +55,9 @@ public:
     // The one place that turns a finished search into the answer to its go.
     void answerSearch(const SearchResult& result);
 
-    // Lines that must wait for the search thread: the setoption lines that
-    // change what a search reads (applied once the search has ended), and
-    // during perft, divide, perftd and bench every line but isready, stop
-    // and quit. Replayed in order when the search thread is done.
+    // Lines that wait for the search thread: during perft, divide, perftd
+    // and bench every line but isready, stop and quit. Replayed in order
+    // when the task is done.
     static constexpr size_t WaitingCapacity = 256;
     std::deque<std::string> waiting;
 
@@ -73,8 +67,6 @@ private:
     bool ponderSearchRunning() const;
     void go(const char* args);
     void position(const char* args);
-    // `line` is the whole setoption line, `args` what follows "setoption ".
-    void setOption(const char* line, const char* args);
     void identify();
     void newGameNow();
     // The running search is stopped (with the code stop would give it) and

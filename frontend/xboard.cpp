@@ -26,6 +26,7 @@
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
+#include "frontend/toolcommands.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
@@ -36,7 +37,6 @@
 namespace {
 
 constexpr int MaxMoveTextLength = 7;
-constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 128 plies
 constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
 constexpr int MaxLevelWord = 63;
 
@@ -133,19 +133,21 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (is(line, "computer")) {
     } else if (is(line, "easy")) {
         if (searchRunning() && !analysisSearch()) e.stop(ponderSearch() ? StopWhilePondering : StopRequested);
-        e.game.ponder = 0;
+        options.set("Ponder", "false");
         hintMove = NoMove;
     } else if (is(line, "hard")) {
-        e.game.ponder = 1;
+        options.set("Ponder", "true");
     } else if (is(line, "post")) {
         postThinking = 1;
     } else if (is(line, "nopost")) {
         postThinking = 0;
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
-        protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
+        // The features are announced in reply to "xboard".
     } else if (startsWith(line, "cores ")) {
-        setSearchThreads(e, int(clampNumber(numberAfterBlank(line), 1, MaxSearchThreads)));
+        options.set("Threads", line + 6);
+    } else if (startsWith(line, "memory ")) {
+        options.set("Hash", line + 7);
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
@@ -182,12 +184,14 @@ int XboardProtocol::handleCommand(const char* line) {
         printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
         printFen(e);
-    } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
-        // The diagnostics walk the game's board on the search thread: never
-        // under a search.
+    } else if (const ToolCommand* tool = findToolCommand(line); tool && tool->xboard && line[strlen(tool->word)] == ' ') {
+        // perftd, perft, divide: they walk the game's board on the search
+        // thread, never under a search.
         if (!e.searching()) {
             std::string command = line;
-            e.startTask([&e, command](const std::atomic<int>& stop) { runPerftCommand(e, command.c_str(), &stop); });
+            e.startTask([&e, tool, command](const std::atomic<int>& stop) {
+                tool->run(e, command.c_str(), writeToStandardOutput, &stop);
+            });
         }
     }
     // Anything else (result lines with a score, hint, draw, name,
@@ -231,8 +235,8 @@ void XboardProtocol::startUp() {
 
 void XboardProtocol::resetGameState() {
     Engine& e = *engine;
-    app->movesLeft = 40;
-    app->movesPerControl = 40;
+    movesLeft = 40;
+    movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
     e.game.limits.movesToGo = 40;
@@ -312,6 +316,7 @@ void XboardProtocol::searchFinished() {
     }
 
     const SearchResult result = e.wait();
+    options.applyPendingOptions();
     inSearchLoop = true;
     if (!result.noLegalMove) searchEnded(result);
     if (result.noLegalMove && ponderSearch()) takeBackHintMove();
@@ -350,12 +355,12 @@ void XboardProtocol::handleGo() {
     if (state == XboardState::Analysing) leaveAnalysis();
     if (!firstGoDone) {
         firstGoDone = 1;
-        if (app->movesLeft != 0) {
-            i32 left = app->movesLeft - moveCount / 2;
-            i32 perControl = app->movesPerControl;
+        if (movesLeft != 0) {
+            i32 left = movesLeft - moveCount / 2;
+            i32 perControl = movesPerControl;
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
-            app->movesLeft = left;
+            movesLeft = left;
             e.game.limits.movesToGo = left;
         }
     }
@@ -388,7 +393,7 @@ void XboardProtocol::handleMove(const char* line) {
             // The ponder search goes on as the real search; its hint move is
             // now the game move.
             state = XboardState::Thinking;
-            e.game.limits.movesToGo = app->movesLeft;
+            e.game.limits.movesToGo = movesLeft;
             e.ponderhit();
         } else {
             snprintf(pendingMove, sizeof pendingMove, "%s", line);
@@ -404,7 +409,7 @@ void XboardProtocol::handleMove(const char* line) {
         return;
     }
     if (countLegalMoves(e.game.position) == 0 || forceMode) return;
-    e.game.limits.movesToGo = app->movesLeft;
+    e.game.limits.movesToGo = movesLeft;
     startSearch(XboardState::Thinking);
 }
 
@@ -431,8 +436,8 @@ void XboardProtocol::handleLevel(const char* args) {
     if (!(increment >= 0)) increment = 0;
     if (increment > 1000000) increment = 1000000;
 
-    app->movesLeft = moves;
-    app->movesPerControl = moves;
+    movesLeft = moves;
+    movesPerControl = moves;
     e.game.limits.movesToGo = moves;
     e.game.limits.clockTime[e.game.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
@@ -493,7 +498,6 @@ void XboardProtocol::leaveAnalysis() {
 void XboardProtocol::searchEnded(const SearchResult& result) {
     XboardProtocol& xb = *this;
     Engine& e = *engine;
-    Application& a = *app;
     const int stopCode = result.stopCode;
 
     if (xb.silentEnd) {
@@ -523,7 +527,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         xb.state = XboardState::Idle;
         // The opponent played another move than the expected one: answer it.
         if (xb.ponderWanted() && missed && playMoveText(e.game, xb.pendingMove)) {
-            e.game.limits.movesToGo = a.movesLeft;
+            e.game.limits.movesToGo = xb.movesLeft;
             xb.startSearch(XboardState::Thinking);
         }
         return;
@@ -538,8 +542,8 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     xb.hintMove = xb.ponderWanted() ? result.ponder : NoMove;
     // Every move played counts toward the time control: book moves and
     // searches that ended on their own included.
-    if (a.movesPerControl != 0) {
-        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
+    if (xb.movesPerControl != 0) {
+        if (--xb.movesLeft <= 0) xb.movesLeft = xb.movesPerControl;
     }
     printLine("move %s", text);
 
@@ -549,7 +553,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     moveToCoordinate(xb.hintMove, castleTextOf(e.game), hint);
     printLine("Hint: %s", hint);
     if (playMoveText(e.game, hint)) {
-        e.game.limits.movesToGo = a.movesLeft;
+        e.game.limits.movesToGo = xb.movesLeft;
         xb.startSearch(XboardState::Pondering);
     }
 }

@@ -50,7 +50,6 @@ public:
 
     XboardListener listener;
 
-    i32 protocolVersion = 0;
     i32 forceMode = 0;
     i32 firstGoDone = 0;
     char pendingMove[8] = {};  // opponent's move that missed the ponder move
@@ -59,6 +58,10 @@ public:
     Move hintMove = NoMove;
     std::atomic<i32> postThinking{1};  // read by the listener on the search thread
     i32 moveCount = 0;         // move lines received since xboard or new
+    // The time control: moves left to the next control and moves per control
+    // (0: the base time is for the rest of the game).
+    i32 movesLeft = 0;
+    i32 movesPerControl = 0;
 
     // --- state beyond the protocol fields ---
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/movetext.h"
+#include "frontend/matescore.h"
 #include "frontend/output.h"
 #include "frontend/xboard.h"
 #include "frontend/engine.h"
@@ -19,9 +20,8 @@ XboardProtocol& protocolOf(ProtocolListener& listener) { return *static_cast<Xbo
 constexpr int XboardMateBase = 100000;
 
 int xboardScore(int score) {
-    if (score > MateThreshold - 1) return XboardMateBase + (MateScore - score) / 2 + 1;
-    if (score < -(MateThreshold - 1)) return -XboardMateBase - (score + MateScore) / 2;
-    return score;
+    if (!isMateScore(score)) return score;
+    return (score > 0 ? XboardMateBase : -XboardMateBase) + mateInMoves(score);
 }
 
 }  // namespace

@@ -499,7 +499,6 @@ SearchResult searchRoot(Searcher& e, Move bookMove) {
         candidates = generateCaptures(pos, e.rootCandidates);
         candidates += generateQuiets(pos, e.rootCandidates + candidates);
     }
-    e.rootCandidateCount = u32(candidates);
     int legalCount = 0;
     for (int i = 0; i < candidates; ++i)
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;

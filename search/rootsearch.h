@@ -3,6 +3,7 @@
 
 #include "board/move.h"
 #include "search/searchconstants.h"
+#include "search/searchlimits.h"
 
 struct Position;
 struct Searcher;
@@ -36,7 +37,7 @@ void awaitSearchRelease(Searcher& searcher);
 
 // Iteration limit: deeper requests are searched to this depth, so that the
 // stored table depth (quarter plies) always fits its 9-bit field.
-constexpr int MaxIterations = 127;
+constexpr int MaxIterations = MaxSearchDepth;
 
 // The aspiration window of one root line (centipawns); its numbers are in
 // searchconstants.h.

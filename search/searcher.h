@@ -44,7 +44,6 @@ struct Searcher {
 
     // Root search.
     MoveEntry rootCandidates[MoveListCapacity] = {};
-    u32 rootCandidateCount = 0;
     PvRecord pvRecords[MaxMultiPv] = {};
     Move excludedMoves[MaxMultiPv] = {};
     i32 excludedCount = 0;

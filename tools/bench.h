@@ -5,11 +5,12 @@
 #include <atomic>
 
 #include "board/types.h"
+#include "search/searchlimits.h"
+#include "tools/report.h"
 
-struct Engine;
+class ToolEngine;
 
 constexpr int BenchDefaultDepth = 9;
-constexpr int BenchMaxDepth = 127;  // iterations; the per-ply arrays hold 128 plies
 
 int benchPositionCount();
 const char* benchPosition(int index);  // FEN
@@ -23,4 +24,4 @@ const char* benchPosition(int index);  // FEN
 // settings back. Returns the node total.
 // Once `stop` turns non-zero (run as a protocol command) the bench ends and
 // prints nothing more.
-u64 runBench(Engine& engine, int depth, const std::atomic<int>* stop = nullptr);
+u64 runBench(ToolEngine& engine, int depth, Report& out = standardReport(), const std::atomic<int>* stop = nullptr);

@@ -5,7 +5,8 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/output.h"
+#include "search/elapsed.h"
+#include "tools/report.h"
 #include "tools/liststack.h"
 #include "tools/rate.h"
 
@@ -57,7 +58,7 @@ int perftSpeed(u64 nodes, double elapsedMicros) {
     return scaledRate(nodes, 1000000, elapsedMicros == 0 ? 16000.0 : elapsedMicros);
 }
 
-void runPerft(Position& pos, int depth, const std::atomic<int>* stop) {
+void runPerft(Position& pos, int depth, Report& out, const std::atomic<int>* stop) {
     if (!perftDepthAllowed(depth)) return;
     PerftState state = {};
     freshListStack(state);
@@ -72,8 +73,8 @@ void runPerft(Position& pos, int depth, const std::atomic<int>* stop) {
     char time[32];
     formatElapsed(elapsed, time);
     releaseListStack(state);
-    printLine("Depth %d", depth);
-    printLine("Nodes = %llu", static_cast<unsigned long long>(state.leafNodes));
-    printLine("Time = %s", time);
-    printLine("Speed = %d", perftSpeed(state.leafNodes, elapsed));
+    out.line("Depth %d", depth);
+    out.line("Nodes = %llu", static_cast<unsigned long long>(state.leafNodes));
+    out.line("Time = %s", time);
+    out.line("Speed = %d", perftSpeed(state.leafNodes, elapsed));
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include "board/types.h"
 #include "tools/perftstate.h"
+#include "tools/report.h"
 
 struct Position;
 
@@ -12,11 +13,11 @@ inline constexpr bool perftDepthAllowed(int depth) { return depth >= 0 && depth 
 // The runs end early, printing nothing, once `stop` turns non-zero (see
 // perftStopped); the board is then as it was.
 u64 perft(Position& pos, int depth);
-void runPerft(Position& pos, int depth, const std::atomic<int>* stop = nullptr);
-void runDivide(Position& pos, int depth, const std::atomic<int>* stop = nullptr);
+void runPerft(Position& pos, int depth, Report& out = standardReport(), const std::atomic<int>* stop = nullptr);
+void runDivide(Position& pos, int depth, Report& out = standardReport(), const std::atomic<int>* stop = nullptr);
 // The counts of the run are left in `state` (untouched for a refused depth);
 // state.stop ends it early.
-void runPerftStats(Position& pos, int depth, PerftState& state);
+void runPerftStats(Position& pos, int depth, PerftState& state, Report& out = standardReport());
 
 // Leaf count `depth` plies below pos, lists[d] serving remaining depth d; a
 // partial count once `stop` turns non-zero.

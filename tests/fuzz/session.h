@@ -42,6 +42,7 @@
 #include "frontend/output.h"
 #include "frontend/protocol.h"
 #include "frontend/engine.h"
+#include "program/toolhost.h"
 #include "search/reset.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -132,6 +133,7 @@ public:
     // Once per process: the private working directory with its book.
     void setUp() {
         silenceStdout();
+        installToolCommands();
         setTableAllocator(cappedTableAllocator, tableRelease, true);
         setPawnTableAllocator(pawnTableAllocator, pawnTableRelease, true);
         engineStorage = static_cast<Engine*>(::operator new(sizeof(Engine), std::align_val_t(alignof(Engine))));

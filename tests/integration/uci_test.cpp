@@ -317,6 +317,31 @@ TEST_F(Uci, InfiniteSearchAnswersOnlyAfterStop) {
     EXPECT_EQ(bestmoveCount(), 1);
 }
 
+// Options sent during a search are not lost: MultiPV reaches the next search,
+// and the book options wait for the end of the running one (the failed load
+// is reported after its answer).
+TEST_F(Uci, OptionsSetDuringASearchAreApplied) {
+    engine.send("position fen " + Kiwipete);
+    engine.send("go infinite");
+    engine.send("setoption name MultiPV value 2");
+    engine.send("setoption name Book File value /nonexistent/book.bin");
+    engine.send("setoption name OwnBook value true");
+    engine.send("setoption name Hash value 2");
+    std::vector<std::string> lines = sync();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string book file not found"), 0);
+    engine.send("stop");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    EXPECT_EQ(engine.waitFor("info string book file not found", Timeout), "info string book file not found");
+
+    const size_t from = engine.transcript().size();
+    engine.send("go depth 3");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    std::set<std::string> multiPv;
+    for (size_t i = from; i < engine.transcript().size(); ++i)
+        if (startsWith(engine.transcript()[i], "info multipv ")) multiPv.insert(engine.transcript()[i].substr(0, 14));
+    EXPECT_EQ(multiPv, (std::set<std::string>{"info multipv 1", "info multipv 2"}));
+}
+
 TEST_F(Uci, StopEndsALongSearchAtOnce) {
     engine.send("position startpos");
     engine.send("go depth 100");

@@ -220,11 +220,13 @@ TEST_F(Frontend, Options) {
         {{limitOn, "setoption name UCI_Elo value 3000"}, 1, 2600, 0, 0},
         {{limitOn, "setoption name UCI_Elo value -5"}, 1, 2600, 0, 0},
         {{"setoption name UCI_Chess960 value true"}, 1, 2600, 0, 1},
+        // Names compare without regard to case.
+        {{"setoption name multipv value 4"}, 4, 2600, 0, 0},
+        {{"setoption name uci_limitstrength value true", "setoption name UCI_ELO value 1500"}, 1, 1500, 1, 0},
         // Malformed lines change nothing.
         {{"setoption name MultiPV 4"}, 1, 2600, 0, 0},
         {{"setoption name MultiPV value "}, 1, 2600, 0, 0},
         {{"setoption  name MultiPV value 4"}, 1, 2600, 0, 0},
-        {{"setoption name multipv value 4"}, 1, 2600, 0, 0},
         {{"setoption name MultiPVx value 4"}, 1, 2600, 0, 0},
         {{limitOn, "setoption name UCI_Elo value ", "setoption name UCI_Elo 1500"}, 1, 2600, 0, 0},
     };
@@ -287,6 +289,47 @@ TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
         EXPECT_EQ(tableRequests.front(), std::size_t(row.hashMb) * 1048576 + 63) << row.value;
     }
     setTableAllocator(nullptr);
+    releaseTable();
+}
+
+// Options that would change what a running search uses wait for its end, in
+// the order they came; the others take effect at once. None is dropped.
+TEST_F(Frontend, OptionsSetDuringASearchApplyWhenItEnds) {
+    initialise(*engine, 1);
+    engine->game.limits.multiPv = 1;
+    engine->searcher.searching = 1;
+    const std::string lines[] = {"setoption name Hash value 2", "setoption name UCI_Chess960 value true",
+                                 "setoption name Book File value /nonexistent/book.bin",
+                                 "setoption name OwnBook value true", "setoption name MultiPV value 3",
+                                 "setoption name Threads value 2", "setoption name Clear Hash"};
+    for (const std::string& line : lines) EXPECT_EQ(output([&] { uci->handleCommand(line.c_str()); }), "") << line;
+    // At once: the running search works on copies of these.
+    EXPECT_EQ(engine->game.limits.multiPv, 3);
+    EXPECT_EQ(engine->game.threads, 2);
+    // Held back.
+    EXPECT_EQ(engine->game.hashSizeMb, 1);
+    EXPECT_EQ(engine->game.chess960, 0);
+    EXPECT_STREQ(app.bookFile, "quorlebook-11.bin");
+    EXPECT_TRUE(uci->options.hasPendingOptions());
+
+    engine->searcher.searching = 0;
+    // Book File came first, so OwnBook looks for the new name.
+    EXPECT_EQ(output([&] { uci->options.applyPendingOptions(); }), "info string book file not found\n");
+    EXPECT_FALSE(uci->options.hasPendingOptions());
+    EXPECT_EQ(engine->game.hashSizeMb, 2);
+    EXPECT_EQ(engine->game.chess960, 1);
+    EXPECT_STREQ(app.bookFile, "/nonexistent/book.bin");
+    EXPECT_EQ(app.useBook, 0);
+
+    // A later change of the same option replaces the held one.
+    engine->searcher.searching = 1;
+    uci->handleCommand("setoption name UCI_Chess960 value false");
+    uci->handleCommand("setoption name uci_chess960 value true");
+    uci->handleCommand("setoption name UCI_Chess960 value false");
+    engine->searcher.searching = 0;
+    EXPECT_EQ(engine->game.chess960, 1);
+    uci->options.applyPendingOptions();
+    EXPECT_EQ(engine->game.chess960, 0);
     releaseTable();
 }
 
