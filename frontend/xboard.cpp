@@ -119,7 +119,9 @@ int XboardProtocol::handleCommand(const char* line) {
         }
         forgetPonderExpectation();
     } else if (is(line, "random")) {
-    } else if (is(line, "result") || is(line, "exit")) {
+    } else if (is(line, "result") || startsWith(line, "result ") || is(line, "exit")) {
+        // xboard names the result and its reason ("result 1-0 {...}"): the
+        // game is over, and a ponder search's hint move must leave the board.
         if (searchRunning()) e.stop(StopAbort);
         leaveAnalysis();
     } else if (is(line, "analyze")) {

@@ -296,8 +296,19 @@ TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
 // the order they came; the others take effect at once. None is dropped.
 TEST_F(Frontend, OptionsSetDuringASearchApplyWhenItEnds) {
     initialise(*engine, 1);
+    newGame(*engine);
     engine->game.limits.multiPv = 1;
-    engine->searcher.searching = 1;
+    // An infinite search on the search thread, reporting nothing.
+    engine->searcher.listener = &engine->searcher.nullListener;
+    auto startSearch = [&] {
+        engine->game.limits.timeMode = InfiniteMode;
+        engine->start(engine->game, false);
+    };
+    auto endSearch = [&] {
+        engine->stop();
+        engine->wait();
+    };
+    startSearch();
     const std::string lines[] = {"setoption name Hash value 2", "setoption name UCI_Chess960 value true",
                                  "setoption name Book File value /nonexistent/book.bin",
                                  "setoption name OwnBook value true", "setoption name MultiPV value 3",
@@ -312,7 +323,7 @@ TEST_F(Frontend, OptionsSetDuringASearchApplyWhenItEnds) {
     EXPECT_STREQ(app.bookFile, "quorlebook-11.bin");
     EXPECT_TRUE(uci->options.hasPendingOptions());
 
-    engine->searcher.searching = 0;
+    endSearch();
     // Book File came first, so OwnBook looks for the new name.
     EXPECT_EQ(output([&] { uci->options.applyPendingOptions(); }), "info string book file not found\n");
     EXPECT_FALSE(uci->options.hasPendingOptions());
@@ -322,11 +333,11 @@ TEST_F(Frontend, OptionsSetDuringASearchApplyWhenItEnds) {
     EXPECT_EQ(app.useBook, 0);
 
     // A later change of the same option replaces the held one.
-    engine->searcher.searching = 1;
+    startSearch();
     uci->handleCommand("setoption name UCI_Chess960 value false");
     uci->handleCommand("setoption name uci_chess960 value true");
     uci->handleCommand("setoption name UCI_Chess960 value false");
-    engine->searcher.searching = 0;
+    endSearch();
     EXPECT_EQ(engine->game.chess960, 1);
     uci->options.applyPendingOptions();
     EXPECT_EQ(engine->game.chess960, 0);
