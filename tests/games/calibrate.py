@@ -86,16 +86,33 @@ def run_match(args, opponent, own_options, their_options, label):
     return diff, margin
 
 
-def fit(points, full_strength):
-    """Requested -> internal from (internal level, measured strength) points."""
-    points = sorted(points)
+def fit(scale_points, low_points, full_strength):
+    """Requested -> internal from measured (internal level, strength, games)
+    points. A few dozen games give each point an error near +-100 Elo, so the
+    points against Stockfish are smoothed by a straight line (least squares,
+    weighted by games) over the internal levels they span; the points below
+    Stockfish's range join that line as measured, and full strength (internal
+    2600) closes the curve. The curve is made monotone, and the new table
+    interpolates its inverse."""
+    curve = sorted((level, strength) for level, strength, _ in low_points)
+    if scale_points:
+        total = sum(g for _, _, g in scale_points)
+        mean_level = sum(l * g for l, _, g in scale_points) / total
+        mean_strength = sum(s * g for _, s, g in scale_points) / total
+        spread = sum(g * (l - mean_level) ** 2 for l, _, g in scale_points)
+        slope = sum(g * (l - mean_level) * (s - mean_strength) for l, s, g in scale_points) / spread if spread else 0
+        low = min(l for l, _, _ in scale_points)
+        high = max(l for l, _, _ in scale_points)
+        for level in sorted({low, high}):
+            curve.append((level, mean_strength + slope * (level - mean_level)))
     if full_strength is not None:
-        points = [p for p in points if p[0] < 2600] + [(2600, full_strength)]
+        curve = [p for p in curve if p[0] < 2600] + [(2600, full_strength)]
+    curve.sort()
     # Pool adjacent violators: strength must not fall as the internal level rises.
     blocks = []
-    for level, strength in points:
+    for level, strength in curve:
         blocks.append([level, strength, 1])
-        while len(blocks) > 1 and blocks[-2][1] > blocks[-1][1]:
+        while len(blocks) > 1 and blocks[-2][1] >= blocks[-1][1]:
             b = blocks.pop()
             a = blocks[-1]
             a[1] = (a[1] * a[2] + b[1] * b[2]) / (a[2] + b[2])
@@ -161,19 +178,20 @@ def main():
         parser.error(f"Stockfish's UCI_Elo starts at {STOCKFISH_MIN}: put lower levels in --low")
 
     limit = ["UCI_LimitStrength=true"]
-    points = []  # (internal level, strength on the scale)
+    points = []  # (internal level, strength on the scale, games) against Stockfish
     for n in levels:
         diff, _ = run_match(args, args.stockfish, limit + [f"UCI_Elo={n}"], limit + [f"UCI_Elo={n}"],
                             f"{n} (internal {internal_level(table, n)}) vs Stockfish {n}")
-        points.append((internal_level(table, n), n + diff))
+        points.append((internal_level(table, n), n + diff, args.games))
     anchor_strength = args.anchor
-    for level, strength in points:
+    for level, strength, _ in points:
         if level == internal_level(table, args.anchor):
             anchor_strength = strength
+    low_points = []
     for n in low:
         diff, _ = run_match(args, args.engine, limit + [f"UCI_Elo={n}"], limit + [f"UCI_Elo={args.anchor}"],
                             f"{n} (internal {internal_level(table, n)}) vs own {args.anchor}")
-        points.append((internal_level(table, n), anchor_strength + diff))
+        low_points.append((internal_level(table, n), anchor_strength + diff, args.games))
     full_strength = None
     measured = []
     for n in full:
@@ -184,11 +202,12 @@ def main():
         weights = [1.0 / max(m, 1) ** 2 for _, m in measured]
         full_strength = sum(s * w for (s, _), w in zip(measured, weights)) / sum(weights)
 
-    print("measured (internal level, strength):", ", ".join(f"({l}, {s:.0f})" for l, s in sorted(points)))
+    print("measured (internal level, strength):",
+          ", ".join(f"({l}, {s:.0f})" for l, s, _ in sorted(points + low_points)))
     if full_strength is not None:
         print(f"full strength: {full_strength:.0f}")
-    if points or full_strength is not None:
-        fitted = fit(points, full_strength)
+    if points or low_points or full_strength is not None:
+        fitted = fit(points, low_points, full_strength)
         print("fitted table for eval/calibration.h:")
         print("    " + ", ".join(f"{{{r}, {i}}}" for r, i in fitted) + ",")
     return 0
