@@ -131,7 +131,10 @@ def fit(scale_points, low_points, full_strength):
         return 2600
 
     table = []
-    for requested in range(1000, 2601, 100):
+    grid = set(range(1000, 2601, 100))
+    if 1000 < curve[-1][1] < 2600:
+        grid.add(math.ceil(curve[-1][1]))  # from here on: full strength
+    for requested in sorted(grid):
         internal = int(round(min(2600, max(1000, inverse(requested)))))
         if table and internal < table[-1][1]:
             internal = table[-1][1]
