@@ -83,7 +83,30 @@ def run_match(args, opponent, own_options, their_options, label):
     with open(args.results, "a") as f:
         f.write(f"| {datetime.date.today()} | {label} | +{wins} ={draws} -{losses} | {games} | {score:.1f} % "
                 f"| {diff:+d} ± {margin} | `{shown}` |\n")
-    return diff, margin
+    # For the fit, a whole match won or lost counts as half a point less:
+    # its Elo difference would be unbounded.
+    earned = min(max(wins + 0.5 * draws, 0.5), games - 0.5)
+    return -400.0 * math.log10(games / earned - 1.0), (wins + 0.5 * draws, games)
+
+
+def expected(diff):
+    return 1.0 / (1.0 + 10.0 ** (-diff / 400.0))
+
+
+def performance(results):
+    """The strength whose expected score against the opponents met equals the
+    points earned: (opponent strength, points, games) triples."""
+    earned = sum(p for _, p, _ in results)
+    games = sum(g for _, _, g in results)
+    earned = min(max(earned, 0.5), games - 0.5)
+    low, high = 0.0, 4000.0
+    for _ in range(60):
+        middle = (low + high) / 2
+        if sum(g * expected(middle - r) for r, _, g in results) < earned:
+            low = middle
+        else:
+            high = middle
+    return low
 
 
 def fit(scale_points, low_points, full_strength):
@@ -196,14 +219,12 @@ def main():
                             f"{n} (internal {internal_level(table, n)}) vs own {args.anchor}")
         low_points.append((internal_level(table, n), anchor_strength + diff, args.games))
     full_strength = None
-    measured = []
+    results = []  # (Stockfish level, points, games)
     for n in full:
-        diff, margin = run_match(args, args.stockfish, [], limit + [f"UCI_Elo={n}"], f"full vs Stockfish {n}")
-        measured.append((n + diff, margin))
-    if measured:
-        # Weighted by the inverse variance of each match.
-        weights = [1.0 / max(m, 1) ** 2 for _, m in measured]
-        full_strength = sum(s * w for (s, _), w in zip(measured, weights)) / sum(weights)
+        _, (earned, games) = run_match(args, args.stockfish, [], limit + [f"UCI_Elo={n}"], f"full vs Stockfish {n}")
+        results.append((n, earned, games))
+    if results:
+        full_strength = performance(results)
 
     print("measured (internal level, strength):",
           ", ".join(f"({l}, {s:.0f})" for l, s, _ in sorted(points + low_points)))

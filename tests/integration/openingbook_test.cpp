@@ -360,11 +360,14 @@ TEST(StrengthUci, EloAppliesOnlyWhileLimitStrengthIsOn) {
     uci.send("position startpos moves e2e4");
     const double full = uci.eval();
     const int noise = static_cast<int>(uci.hashKey() % 200) - 100;
+    const int w = levelWeight(calibratedLevel(1000));
+    const int blended = (static_cast<int>(std::lround(-full * 100)) * w + noise * (100 - w)) / 100;
+    ASSERT_NE(blended, static_cast<int>(std::lround(-full * 100)));
     uci.send("setoption name UCI_LimitStrength value false");
     uci.send("setoption name UCI_Elo value 1000");
     EXPECT_NEAR(uci.eval(), full, 0.006);
     uci.send("setoption name UCI_LimitStrength value true");
-    EXPECT_NEAR(uci.eval(), -noise * 0.01, 0.006);  // Black to move
+    EXPECT_NEAR(uci.eval(), -blended * 0.01, 0.006);  // Black to move
     uci.send("setoption name UCI_LimitStrength value false");
     EXPECT_NEAR(uci.eval(), full, 0.006);
 }
