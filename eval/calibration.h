@@ -14,15 +14,18 @@ struct CalibrationPoint {
     i32 internal;   // level driving the weakening, 1000..2600 (2600: none)
 };
 
-// Measured 2026-12-13 at 5 s + 0.05 s per game, Hash 32, one thread, openings
-// from master games (8 plies) with both colours, tester's adjudication;
-// opponent Stockfish 15.1 with UCI_LimitStrength (1400 and up), below that this
-// engine's own calibrated 1400. Between points the internal level is
-// interpolated linearly. Requested levels from FullStrengthFrom up map to
-// 2600: the engine's full strength measured below them, so they play without
-// any limitation. Error of a point: about +-100 Elo (95 %); see the results file.
+// Measured 2026-12-13 at 5 s + 0.05 s per game (Hash 32, one thread, one game
+// at a time on a busy 2-core machine), openings after 8 plies of the master
+// games with both colours, tester's adjudication, 16 to 48 games a match;
+// opponent Stockfish 15.1 with UCI_LimitStrength from 1400 up, below that this
+// engine's own 1400 (200 points = 200 Elo). Each point is good to about
+// +-100 Elo (95 %). Between points the internal level is interpolated
+// linearly. From the engine's full strength on the scale (2083 at this time
+// control: fullStrengthFrom()) every requested level maps to 2600 and plays
+// without any limitation.
 inline constexpr CalibrationPoint StrengthCalibration[] = {
-    {1000, 1000}, {2600, 2600},  // identity until the first measurement is in
+    {1000, 1243}, {1100, 1265}, {1200, 1286}, {1300, 1326}, {1400, 1398},
+    {1500, 1560}, {1600, 1726}, {2000, 2386}, {2083, 2600}, {2600, 2600},
 };
 
 inline constexpr int CalibrationPointCount = sizeof StrengthCalibration / sizeof StrengthCalibration[0];
