@@ -109,15 +109,18 @@ def performance(results):
     return low
 
 
-def fit(scale_points, low_points, full_strength):
-    """Requested -> internal from measured (internal level, strength, games)
-    points. A few dozen games give each point an error near +-100 Elo, so the
-    points against Stockfish are smoothed by a straight line (least squares,
-    weighted by games) over the internal levels they span; the points below
-    Stockfish's range join that line as measured, and full strength (internal
-    2600) closes the curve. The curve is made monotone, and the new table
+def fit(scale_points, low_points, full_strength, anchor_level, anchor_requested):
+    """Requested -> internal from measured points: (internal level, strength,
+    games) against Stockfish, and (internal level, Elo difference, games)
+    against this engine's own anchor level. A few dozen games give each point
+    an error near +-100 Elo, so the points against Stockfish are smoothed by a
+    straight line (least squares, weighted by games) over the internal levels
+    they span; the anchor's strength is read off that line, the points below
+    Stockfish's range join it as measured, and full strength (internal 2600)
+    closes the curve. The curve is made monotone, and the new table
     interpolates its inverse."""
-    curve = sorted((level, strength) for level, strength, _ in low_points)
+    curve = []
+    anchor_strength = anchor_requested
     if scale_points:
         total = sum(g for _, _, g in scale_points)
         mean_level = sum(l * g for l, _, g in scale_points) / total
@@ -128,6 +131,8 @@ def fit(scale_points, low_points, full_strength):
         high = max(l for l, _, _ in scale_points)
         for level in sorted({low, high}):
             curve.append((level, mean_strength + slope * (level - mean_level)))
+        anchor_strength = mean_strength + slope * (anchor_level - mean_level)
+    curve += [(level, anchor_strength + diff) for level, diff, _ in low_points]
     if full_strength is not None:
         curve = [p for p in curve if p[0] < 2600] + [(2600, full_strength)]
     curve.sort()
@@ -209,15 +214,11 @@ def main():
         diff, _ = run_match(args, args.stockfish, limit + [f"UCI_Elo={n}"], limit + [f"UCI_Elo={n}"],
                             f"{n} (internal {internal_level(table, n)}) vs Stockfish {n}")
         points.append((internal_level(table, n), n + diff, args.games))
-    anchor_strength = args.anchor
-    for level, strength, _ in points:
-        if level == internal_level(table, args.anchor):
-            anchor_strength = strength
-    low_points = []
+    low_points = []  # (internal level, Elo difference, games) against the anchor
     for n in low:
         diff, _ = run_match(args, args.engine, limit + [f"UCI_Elo={n}"], limit + [f"UCI_Elo={args.anchor}"],
                             f"{n} (internal {internal_level(table, n)}) vs own {args.anchor}")
-        low_points.append((internal_level(table, n), anchor_strength + diff, args.games))
+        low_points.append((internal_level(table, n), diff, args.games))
     full_strength = None
     results = []  # (Stockfish level, points, games)
     for n in full:
@@ -226,12 +227,13 @@ def main():
     if results:
         full_strength = performance(results)
 
-    print("measured (internal level, strength):",
-          ", ".join(f"({l}, {s:.0f})" for l, s, _ in sorted(points + low_points)))
+    print("against Stockfish (internal level, strength):", ", ".join(f"({l}, {s:.0f})" for l, s, _ in points))
+    print(f"against own {args.anchor} (internal level, Elo difference):",
+          ", ".join(f"({l}, {d:+.0f})" for l, d, _ in low_points))
     if full_strength is not None:
         print(f"full strength: {full_strength:.0f}")
     if points or low_points or full_strength is not None:
-        fitted = fit(points, low_points, full_strength)
+        fitted = fit(points, low_points, full_strength, internal_level(table, args.anchor), args.anchor)
         print("fitted table for eval/calibration.h:")
         print("    " + ", ".join(f"{{{r}, {i}}}" for r, i in fitted) + ",")
     return 0
