@@ -210,17 +210,21 @@ def main():
 
     limit = ["UCI_LimitStrength=true"]
     points = []  # (internal level, strength on the scale, games) against Stockfish
+    results = []  # full strength: (Stockfish level, points, games)
     for n in levels:
-        diff, _ = run_match(args, args.stockfish, limit + [f"UCI_Elo={n}"], limit + [f"UCI_Elo={n}"],
-                            f"{n} (internal {internal_level(table, n)}) vs Stockfish {n}")
-        points.append((internal_level(table, n), n + diff, args.games))
+        diff, (earned, games) = run_match(args, args.stockfish, limit + [f"UCI_Elo={n}"],
+                                          limit + [f"UCI_Elo={n}"],
+                                          f"{n} (internal {internal_level(table, n)}) vs Stockfish {n}")
+        if internal_level(table, n) == 2600:
+            results.append((n, earned, games))  # no limitation: a full-strength match
+        else:
+            points.append((internal_level(table, n), n + diff, games))
     low_points = []  # (internal level, Elo difference, games) against the anchor
     for n in low:
         diff, _ = run_match(args, args.engine, limit + [f"UCI_Elo={n}"], limit + [f"UCI_Elo={args.anchor}"],
                             f"{n} (internal {internal_level(table, n)}) vs own {args.anchor}")
         low_points.append((internal_level(table, n), diff, args.games))
     full_strength = None
-    results = []  # (Stockfish level, points, games)
     for n in full:
         _, (earned, games) = run_match(args, args.stockfish, [], limit + [f"UCI_Elo={n}"], f"full vs Stockfish {n}")
         results.append((n, earned, games))
