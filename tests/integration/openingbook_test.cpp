@@ -229,7 +229,8 @@ public:
         for (size_t i = before; i < engine_.transcript().size(); ++i) {
             const std::string& line = engine_.transcript()[i];
             const size_t at = line.find(" nodes ");
-            if (line.rfind("info ", 0) == 0 && at != std::string::npos) nodes = strtoull(line.c_str() + at + 7, nullptr, 10);
+            if (line.rfind("info ", 0) == 0 && at != std::string::npos)
+                nodes = strtoull(line.c_str() + at + 7, nullptr, 10);
         }
         return nodes;
     }
@@ -348,7 +349,8 @@ TEST(StrengthUci, RequestedLevelBlendsWithItsInternalWeight) {
             const int whiteScore = static_cast<int>(std::lround((blackToMove ? -full : full) * 100));
             const int noise = static_cast<int>(key % 200) - 100;
             const int blended = (whiteScore * w + noise * (100 - w)) / 100;
-            EXPECT_NEAR(uci.eval(), (blackToMove ? -blended : blended) * 0.01, 0.006) << requested << " " << moves;
+            EXPECT_NEAR(uci.eval(), (blackToMove ? -blended : blended) * 0.01, 0.006)
+                << requested << " " << moves;
         }
     }
 }
@@ -373,7 +375,8 @@ TEST(StrengthUci, EloAppliesOnlyWhileLimitStrengthIsOn) {
 }
 
 // UCI_LimitStrength off: the search is the full-strength one node for node,
-// whatever UCI_Elo holds; on, the same search differs.
+// whatever UCI_Elo holds; on, the same search differs, and repeats itself
+// exactly (the skipping is drawn from the position keys).
 TEST(StrengthUci, LimitStrengthOffLeavesTheSearchAlone) {
     const std::string fen = "position fen r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - - 0 6";
     u64 plain = 0;
@@ -395,7 +398,11 @@ TEST(StrengthUci, LimitStrengthOffLeavesTheSearchAlone) {
     uci.send("setoption name UCI_LimitStrength value true");
     uci.send("ucinewgame");
     uci.send(fen);
-    EXPECT_NE(uci.searchNodes("go depth 7"), plain);
+    const u64 limited = uci.searchNodes("go depth 7");
+    EXPECT_NE(limited, plain);
+    uci.send("ucinewgame");
+    uci.send(fen);
+    EXPECT_EQ(uci.searchNodes("go depth 7"), limited);
     uci.send("setoption name UCI_LimitStrength value false");
     uci.send("ucinewgame");
     uci.send(fen);

@@ -102,7 +102,8 @@ TEST(OpeningBookXboard, IniBookAndStrengthApplyAtStartUp) {
     }
     {
         // A level the calibration puts at or above full strength is no limitation.
-        XboardWithIni xboard(dir, "[Engine]\nUseStrength=1\nStrengthELO=" + std::to_string(fullStrengthFrom()) + "\n");
+        const std::string level = std::to_string(fullStrengthFrom());
+        XboardWithIni xboard(dir, "[Engine]\nUseStrength=1\nStrengthELO=" + level + "\n");
         ASSERT_TRUE(xboard.ok());
         EXPECT_EQ(xboard.eval(), plain);
     }

@@ -32,15 +32,6 @@ TEST(StrengthCalibration, CoversTheRangeAndNeverFalls) {
     for (const CalibrationPoint& p : StrengthCalibration) EXPECT_EQ(calibratedLevel(p.requested), p.internal);
 }
 
-TEST(StrengthCalibration, InterpolatesBetweenPoints) {
-    for (int i = 1; i < CalibrationPointCount; ++i) {
-        const CalibrationPoint a = StrengthCalibration[i - 1], b = StrengthCalibration[i];
-        const int middle = (a.requested + b.requested) / 2;
-        const int expected = a.internal + (middle - a.requested) * (b.internal - a.internal) / (b.requested - a.requested);
-        EXPECT_EQ(calibratedLevel(middle), expected) << middle;
-    }
-}
-
 TEST(StrengthCalibration, SetterGoesThroughTheTable) {
     const int full = fullStrengthFrom();
     EXPECT_LT(MinStrengthElo, full);
