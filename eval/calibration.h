@@ -16,16 +16,18 @@ struct CalibrationPoint {
 
 // Measured 2026-12-13 at 5 s + 0.05 s per game (Hash 32, one thread, one game
 // at a time on a busy 2-core machine), openings after 8 plies of the master
-// games with both colours, tester's adjudication, 16 to 48 games a match;
-// opponent Stockfish 15.1 with UCI_LimitStrength from 1400 up, below that this
-// engine's own 1400 (200 points = 200 Elo). Each point is good to about
-// +-100 Elo (95 %). Between points the internal level is interpolated
-// linearly. From the engine's full strength on the scale (2083 at this time
-// control: fullStrengthFrom()) every requested level maps to 2600 and plays
-// without any limitation.
+// games with both colours, tester's adjudication, about 300 games in matches
+// of 8 to 24. Opponent: Stockfish 15.1 with UCI_LimitStrength at 1400..2400;
+// below 1400 this engine's own internal level 1400, on the Elo scale (200
+// points = a 76 % score). A single 16-game match is good to about +-200 Elo
+// (95 %); the table follows a line fitted through all of them, so a level
+// should be within about +-100 of its number. Between points the internal
+// level is interpolated linearly. From 2083, the engine's full strength at
+// this time control (fullStrengthFrom()), every requested level maps to 2600
+// and plays without any limitation.
 inline constexpr CalibrationPoint StrengthCalibration[] = {
-    {1000, 1243}, {1100, 1265}, {1200, 1286}, {1300, 1326}, {1400, 1398},
-    {1500, 1560}, {1600, 1726}, {2000, 2386}, {2083, 2600}, {2600, 2600},
+    {1000, 1208}, {1100, 1224}, {1200, 1241}, {1300, 1276}, {1400, 1344}, {1500, 1453}, {1600, 1674},
+    {1700, 1896}, {1800, 2117}, {1900, 2339}, {2000, 2493}, {2083, 2600}, {2600, 2600},
 };
 
 inline constexpr int CalibrationPointCount = sizeof StrengthCalibration / sizeof StrengthCalibration[0];
