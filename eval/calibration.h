@@ -22,12 +22,12 @@ struct CalibrationPoint {
 // points = a 76 % score). A single 16-game match is good to about +-200 Elo
 // (95 %); the table follows a line fitted through all of them, so a level
 // should be within about +-100 of its number. Between points the internal
-// level is interpolated linearly. From 2083, the engine's full strength at
+// level is interpolated linearly. From 2143, the engine's full strength at
 // this time control (fullStrengthFrom()), every requested level maps to 2600
 // and plays without any limitation.
 inline constexpr CalibrationPoint StrengthCalibration[] = {
     {1000, 1208}, {1100, 1224}, {1200, 1241}, {1300, 1276}, {1400, 1344}, {1500, 1453}, {1600, 1674},
-    {1700, 1896}, {1800, 2117}, {1900, 2339}, {2000, 2493}, {2083, 2600}, {2600, 2600},
+    {1700, 1896}, {1800, 2117}, {1900, 2339}, {2000, 2467}, {2100, 2560}, {2143, 2600}, {2600, 2600},
 };
 
 inline constexpr int CalibrationPointCount = sizeof StrengthCalibration / sizeof StrengthCalibration[0];
