@@ -183,7 +183,7 @@ def main():
     parser.add_argument("--stockfish", default="/usr/games/stockfish")
     parser.add_argument("--levels", default="1400,1600,1800,2000,2200,2400",
                         help="requested levels played against Stockfish at the same UCI_Elo")
-    parser.add_argument("--low", default="1000", help="levels below Stockfish's range, played against --anchor")
+    parser.add_argument("--low", default="1000,1200", help="levels below Stockfish's range, played against --anchor")
     parser.add_argument("--anchor", type=int, default=1400)
     parser.add_argument("--full", default="2400,2600,2800", help="Stockfish levels met at full strength")
     parser.add_argument("--games", type=int, default=100, help="games per match")
