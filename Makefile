@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 DATADIR ?= $(PREFIX)/share/quorle
 
-.PHONY: all deps build build64 buildpopcnt build32 buildasan buildtsan run test bench install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
+.PHONY: all deps build build64 buildpopcnt build32 buildasan buildtsan run test bench calibrate install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
 
 # Coverage-guided fuzzing: clang with libFuzzer. `make fuzz FUZZ_SECONDS=600`
 # runs every surface that long, one after another on one core;
@@ -107,6 +107,12 @@ fuzzmerge: buildfuzz
 
 bench: deps buildpopcnt
 	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt build/popcnt/quorle-evalbench
+
+# Strength levels measured against Stockfish's UCI_Elo, one game at a time
+# (about 15 s a game: the defaults take several hours). README: "Strength levels".
+CALIBRATE_ARGS ?=
+calibrate: deps referee buildpopcnt
+	python3 tests/games/calibrate.py --engine $(BIN)/quorle-18-linux-64-popcnt $(CALIBRATE_ARGS)
 
 install: build
 	install -d "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(DATADIR)"

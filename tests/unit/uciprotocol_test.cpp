@@ -241,6 +241,7 @@ TEST_F(Frontend, Options) {
             EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
         EXPECT_EQ(engine->game.limits.multiPv, c.multiPv);
         EXPECT_EQ(engine->game.strength.elo, c.elo);
+        EXPECT_EQ(engine->game.strength.level, calibratedLevel(c.elo));
         EXPECT_EQ(engine->game.strength.limited, c.limited);
         EXPECT_EQ(engine->game.chess960, c.chess960);
     }
