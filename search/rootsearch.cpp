@@ -13,6 +13,7 @@
 #include "board/movegen.h"
 #include "search/searcher.h"
 #include "search/movepicker.h"
+#include "search/pvextension.h"
 #include "search/search.h"
 #include "search/searchconstants.h"
 #include "search/threads.h"
@@ -111,16 +112,23 @@ void sortRecords(Searcher& e, int numPv) {
     }
 }
 
+// Shown lines shorter than their iteration's depth (cut by a table hit or a
+// cut-off below the root) are lengthened from the table; the records keep
+// the lines as searched.
 void reportLines(Searcher& e, int numPv, int bound, double elapsed) {
+    PvLine shown;
     if (numPv == 1) {
         const PvRecord& r = e.pvRecords[0];
-        if (r.line.length > 0) e.listener->onPvLine(r.depth, r.line, searchNodes(e), e.selDepth, bound, elapsed);
+        if (r.line.length == 0) return;
+        extendLineFromTable(e.position, r.line, r.depth, shown);
+        e.listener->onPvLine(r.depth, shown, searchNodes(e), e.selDepth, bound, elapsed);
         return;
     }
     for (int j = 0; j < numPv; ++j) {
         const PvRecord& r = e.pvRecords[j];
-        if (r.line.length > 0)
-            e.listener->onMultiPvLine(j + 1, r.depth, r.line, searchNodes(e), e.selDepth, bound, elapsed);
+        if (r.line.length == 0) continue;
+        extendLineFromTable(e.position, r.line, r.depth, shown);
+        e.listener->onMultiPvLine(j + 1, r.depth, shown, searchNodes(e), e.selDepth, bound, elapsed);
     }
 }
 
@@ -415,7 +423,7 @@ SearchResult finish(Searcher& e, Move best, int completedDepth, bool ranOutOfWor
     if (e.stopCode == StopAbort) {
         result.stopCode = StopAbort;
         result.best = lineBest;
-        result.ponder = linePonder;
+        result.ponder = ponderMoveAfter(e.position, lineBest, linePonder);
         return result;
     }
     Move answer = NoMove;    // when it differs from the move played
@@ -454,7 +462,10 @@ SearchResult finish(Searcher& e, Move best, int completedDepth, bool ranOutOfWor
         answerPonder = NoMove;
     }
     result.best = answer;
-    result.ponder = answerPonder;
+    // A move to ponder on whenever the opponent has one: the line's second
+    // move, else the table's, else any legal reply (the line ended at the
+    // root move, or the answer came from the book).
+    result.ponder = ponderMoveAfter(e.position, answer, answerPonder);
     result.stopCode = e.stopCode;
     return result;
 }

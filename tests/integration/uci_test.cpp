@@ -535,3 +535,62 @@ TEST(UciEnd, QuitOrEndOfInputDuringSearch) {
         }
     }
 }
+
+namespace {
+
+// The moves after "pv " in an info line.
+std::vector<std::string> pvMoves(const std::string& line) {
+    std::vector<std::string> moves;
+    size_t at = line.find(" pv ");
+    if (at == std::string::npos) return moves;
+    std::string rest = line.substr(at + 4);
+    size_t from = 0;
+    while (from < rest.size()) {
+        size_t end = rest.find(' ', from);
+        if (end == std::string::npos) end = rest.size();
+        if (end > from) moves.push_back(rest.substr(from, end - from));
+        from = end + 1;
+    }
+    return moves;
+}
+
+}  // namespace
+
+// Lines cut by table hits are shown as long as the table holds them, never
+// longer than the iteration; with Ponder on the answer names a reply whenever
+// the opponent has one (from the line, the table, or the move list).
+TEST_F(Uci, PvsAreFullAndTheAnswerCarriesAPonderMove) {
+    struct Case {
+        const char* threads;
+        const char* position;
+        const char* go;
+        bool ponderExpected;
+    };
+    const Case cases[] = {
+        {"2", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", "go depth 12", true},
+        {"1", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", "go depth 1", true},
+        // Qh5xf7 mates: nothing is left to ponder on.
+        {"1", "position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "go depth 3", false},
+    };
+    engine.send("setoption name Ponder value true");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        engine.send(std::string("setoption name Threads value ") + c.threads);
+        engine.send("ucinewgame");
+        engine.send(c.position);
+        size_t from = engine.transcript().size();
+        engine.send(c.go);
+        const std::string answer = engine.waitFor("bestmove ", 10 * Timeout);
+        ASSERT_NE(answer, "");
+        EXPECT_EQ(answer.find(" ponder ") != std::string::npos, c.ponderExpected) << answer;
+        const auto& t = engine.transcript();
+        // Lines cut at a table hit right after the root move (as happens
+        // here at depths 10, 12 and 14 without the table's moves) go on.
+        for (size_t i = from; i < t.size(); ++i) {
+            if (!startsWith(t[i], "info depth ") || t[i].find(" pv ") == std::string::npos) continue;
+            if (std::stoi(t[i].substr(11)) >= 2 && c.ponderExpected) {
+                EXPECT_GE(pvMoves(t[i]).size(), 2u) << t[i];
+            }
+        }
+    }
+}
