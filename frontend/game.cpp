@@ -64,23 +64,46 @@ void makeRoomForGameMove(Game& game) {
     if (game.bookPly > game.gameMoveCount) game.bookPly = game.gameMoveCount;
 }
 
-bool playMoveText(Game& game, const char* text) {
-    if (text == nullptr) return false;
+namespace {
+
+// The move a text names ("e2e4", "e7e8q", "O-O", "O-O-O"), not yet checked
+// against the position's moves; NoMove when the text is not a move.
+Move moveOfText(const Game& game, const char* text) {
     if (text[0] == 'O') {
-        if (strncmp(text, "O-O-O", 5) == 0) return checkAndPlay(game, buildCastleText(game.position, game.chess960, true));
-        if (strncmp(text, "O-O", 3) == 0) return checkAndPlay(game, buildCastleText(game.position, game.chess960, false));
-        return false;
+        if (strncmp(text, "O-O-O", 5) == 0) return buildCastleText(game.position, game.chess960, true);
+        if (strncmp(text, "O-O", 3) == 0) return buildCastleText(game.position, game.chess960, false);
+        return NoMove;
     }
     const size_t length = strlen(text);
-    if (length < 4) return false;
+    if (length < 4) return NoMove;
     int from, to;
-    if (!readSquares(text, from, to)) return false;
+    if (!readSquares(text, from, to)) return NoMove;
     int promotion = 0;
     if (length == 5) {
         promotion = promotionOfLetter(text[4]);
-        if (promotion == 0) return false;
+        if (promotion == 0) return NoMove;
     }
-    return checkAndPlay(game, buildMove(game.position, game.chess960, from, to, promotion));
+    return buildMove(game.position, game.chess960, from, to, promotion);
+}
+
+}  // namespace
+
+bool playMoveText(Game& game, const char* text) {
+    if (text == nullptr) return false;
+    const Move m = moveOfText(game, text);
+    return m != NoMove && checkAndPlay(game, m);
+}
+
+Move legalMoveOfText(Game& game, const char* text) {
+    if (text == nullptr) return NoMove;
+    Position& pos = game.position;
+    const Move m = moveOfText(game, text);
+    if (m == NoMove || !isGeneratedMove(pos, m)) return NoMove;
+    makeRoomForGameMove(game);
+    makeMove(pos, m);
+    const bool legal = !moverLeftInCheck(pos);
+    unmakeMove(pos, m);
+    return legal ? m : NoMove;
 }
 
 bool playMoveList(Game& game, const char* text) {

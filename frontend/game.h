@@ -52,6 +52,8 @@ inline CastleText castleTextOf(const Game& game) {
 void setStartPosition(Game& game);
 bool readFen(Game& game, const char* text);
 bool playMoveText(Game& game, const char* text);
+// The legal move of the game's position a text names, NoMove when it names none.
+Move legalMoveOfText(Game& game, const char* text);
 bool playMoveList(Game& game, const char* text);
 // Plays a move the engine chose (legal in the game's position) and records it.
 void playEngineMove(Game& game, Move m);

@@ -263,6 +263,39 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
     return request;
 }
 
+namespace {
+
+bool isGoKeyword(const char* word) {
+    static const char* const keywords[] = {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo",
+                                           "depth", "nodes", "mate", "movetime", "infinite"};
+    for (const char* keyword : keywords)
+        if (strcmp(word, keyword) == 0) return true;
+    return false;
+}
+
+// The moves after "searchmoves", up to the next keyword: the legal ones,
+// each once. None left means every move.
+void readSearchMoves(Game& game, SearchLimits& limits, const char* args) {
+    limits.rootMoveCount = 0;
+    const char* cursor = args;
+    char word[MaxValueLength + 1];
+    bool inList = false;
+    while (nextWord(cursor, word, sizeof word, false)) {
+        if (isGoKeyword(word)) {
+            inList = strcmp(word, "searchmoves") == 0;
+            continue;
+        }
+        if (!inList) continue;
+        const Move m = legalMoveOfText(game, word);
+        if (m == NoMove || limits.rootMoveCount >= MaxRootMoves) continue;
+        bool seen = false;
+        for (int i = 0; i < limits.rootMoveCount; ++i) seen = seen || limits.rootMoves[i] == m;
+        if (!seen) limits.rootMoves[limits.rootMoveCount++] = m;
+    }
+}
+
+}  // namespace
+
 void UciProtocol::go(const char* args) {
     Engine& e = *engine;
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
@@ -272,6 +305,7 @@ void UciProtocol::go(const char* args) {
     SearchLimits limits = defaultLimits();
     limits.multiPv = e.game.limits.multiPv;
     const GoRequest request = readGoLimits(limits, args);
+    readSearchMoves(e.game, limits, args);
     e.game.limits = limits;
 
     state = request.ponder ? UciState::Pondering : request.infinite ? UciState::Analysing : UciState::Thinking;

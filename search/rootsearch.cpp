@@ -72,6 +72,14 @@ void copyLine(PvLine& to, const PvLine& from) {
     if (n == 0) to.pairs[0].move = NoMove;
 }
 
+// go searchmoves: only the listed root moves are searched.
+bool allowedAtRoot(const SearchLimits& limits, Move m) {
+    if (limits.rootMoveCount <= 0) return true;
+    for (int i = 0; i < limits.rootMoveCount && i < MaxRootMoves; ++i)
+        if (limits.rootMoves[i] == m) return true;
+    return false;
+}
+
 bool isExcluded(const Searcher& e, Move m) {
     for (int i = 0; i < e.excludedCount; ++i)
         if (e.excludedMoves[i] == m) return true;
@@ -152,6 +160,7 @@ int orderRootMoves(Searcher& e, bool rootInCheck) {
     int kept = 0;
     for (int i = 0; i < generated; ++i) {
         Move m = root.list[i].move;
+        if (!allowedAtRoot(e.limits, m)) continue;
         makeMove(pos, m);
         if (!moverLeftInCheck(pos)) {
             HistoryEntry& child = pos.history[pos.historyCount];
@@ -282,7 +291,10 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck, int helperIndex
     e.ponderMove = NoMove;
     e.selDepth = 0;
 
-    int numPv = e.limits.multiPv < legalCount ? e.limits.multiPv : legalCount;
+    // MultiPV counts the moves that may be searched.
+    int searchable = legalCount;
+    if (e.limits.rootMoveCount > 0 && e.limits.rootMoveCount < searchable) searchable = e.limits.rootMoveCount;
+    int numPv = e.limits.multiPv < searchable ? e.limits.multiPv : searchable;
     if (numPv > MaxMultiPv) numPv = MaxMultiPv;
     if (numPv < 1) numPv = 1;
     if (e.limits.timeMode == ClockMode) numPv = 1;
@@ -519,7 +531,7 @@ SearchResult searchRoot(Searcher& e, Move bookMove) {
         return none;
     }
 
-    if (bookMove != NoMove) {
+    if (bookMove != NoMove && allowedAtRoot(e.limits, bookMove)) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
                 e.nodes = 0;
@@ -536,7 +548,7 @@ SearchResult searchRoot(Searcher& e, Move bookMove) {
     // for one thread.
     e.activeHelpers = nullptr;
     if (e.helpers != nullptr && e.helpers->count() > 0 && !e.strength.limited) {
-        e.helpers->start(pos, e.strength);
+        e.helpers->start(pos, e.strength, e.limits);
         e.activeHelpers = e.helpers;
     }
     const Iterations iterations = deepen(e, legalCount, rootInCheck);

@@ -1,7 +1,11 @@
 // What a search may spend: filled by the protocol that starts the search
 // (UCI from the go command, xboard from level, st, sd and the clocks).
 #pragma once
+#include "board/move.h"
 #include "board/types.h"
+
+// More than any position has legal moves.
+constexpr int MaxRootMoves = 256;
 
 // The deepest iteration (plies) any search runs; the per-ply arrays hold 128 plies.
 constexpr int MaxSearchDepth = 127;
@@ -16,4 +20,7 @@ struct SearchLimits {
     float clockTime[ColourCount] = {0, 0};   // milliseconds, ClockMode
     i32 increment[ColourCount] = {0, 0};     // milliseconds, ClockMode
     i32 multiPv = 1;                         // lines searched and shown (1 in ClockMode)
+    // searchmoves: the root moves searched, all legal and distinct; 0: every move.
+    i32 rootMoveCount = 0;
+    Move rootMoves[MaxRootMoves] = {};
 };

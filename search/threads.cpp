@@ -1,5 +1,7 @@
 #include "search/threads.h"
 
+#include <algorithm>
+
 #include "eval/pawns.h"
 #include "search/searcher.h"
 
@@ -59,7 +61,7 @@ void SearchHelpers::run(Helper& helper) {
     releasePawnTable();
 }
 
-void SearchHelpers::start(const Position& root, const Strength& strength) {
+void SearchHelpers::start(const Position& root, const Strength& strength, const SearchLimits& mainLimits) {
     if (helpers.empty()) return;
     // The helpers wait for the generation to change: what is written here
     // reaches them through the mutex.
@@ -70,6 +72,8 @@ void SearchHelpers::start(const Position& root, const Strength& strength) {
         s.limits = SearchLimits{};
         s.limits.timeMode = InfiniteMode;
         s.limits.multiPv = 1;
+        s.limits.rootMoveCount = mainLimits.rootMoveCount;
+        std::copy(mainLimits.rootMoves, mainLimits.rootMoves + MaxRootMoves, s.limits.rootMoves);
         s.pondering = 0;
         s.stopCode = StopNone;
         s.nodes = 0;

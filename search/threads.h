@@ -15,6 +15,7 @@
 struct Position;
 struct Searcher;
 struct Strength;
+struct SearchLimits;
 
 constexpr int MaxSearchThreads = 64;
 
@@ -29,8 +30,9 @@ public:
     // happens when the count is unchanged. Never while a search runs.
     void resize(int count);
     int count() const { return int(helpers.size()); }
-    // Every helper starts searching `root` (copied to its own board).
-    void start(const Position& root, const Strength& strength);
+    // Every helper starts searching `root` (copied to its own board), among
+    // the root moves the main search may play.
+    void start(const Position& root, const Strength& strength, const SearchLimits& mainLimits);
     // Stops every running helper and returns once each has left its search.
     void stop();
     // Nodes the helpers searched since the last start (any thread may ask).

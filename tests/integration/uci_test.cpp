@@ -468,6 +468,10 @@ TEST_F(Uci, OwnBookAnswersFromTheBook) {
         EXPECT_EQ(engine.waitFor("bestmove", Timeout), answer);
         EXPECT_EQ(engine.transcript().size(), from + 1) << "a book move needs no search";
     }
+    // A book move outside searchmoves is not played.
+    engine.send("position startpos");
+    engine.send("go depth 3 searchmoves d2d4");
+    EXPECT_EQ(engine.waitFor("bestmove", Timeout), "bestmove d2d4");
     engine.send("setoption name OwnBook value false");
     engine.send("position startpos");
     engine.send("go depth 2");
@@ -592,5 +596,45 @@ TEST_F(Uci, PvsAreFullAndTheAnswerCarriesAPonderMove) {
                 EXPECT_GE(pvMoves(t[i]).size(), 2u) << t[i];
             }
         }
+    }
+}
+
+// go searchmoves: only the listed root moves are searched and answered, and
+// MultiPV counts within them; illegal ones are left out, and none left means
+// every move.
+TEST_F(Uci, SearchMovesRestrictTheRootMoves) {
+    struct Case {
+        const char* go;
+        int multiPv;
+        std::set<std::string> allowed;  // empty: any move
+    };
+    const Case cases[] = {
+        {"go depth 6 searchmoves a2a3 h2h3", 1, {"a2a3", "h2h3"}},
+        {"go searchmoves b1a3 g1h3 e2e4 depth 4", 2, {"b1a3", "g1h3", "e2e4"}},
+        {"go depth 3 searchmoves e2e5 a2a3 a2a3", 3, {"a2a3"}},
+        {"go depth 3 searchmoves e2e5 e1e2", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        engine.send("setoption name MultiPV value " + std::to_string(c.multiPv));
+        engine.send("position startpos");
+        size_t from = engine.transcript().size();
+        engine.send(c.go);
+        const std::string answer = engine.waitFor("bestmove ", 10 * Timeout);
+        ASSERT_NE(answer, "");
+        const std::string best = moveOf(answer);
+        EXPECT_NE(best, "0000");
+        EXPECT_TRUE(c.allowed.empty() || c.allowed.count(best)) << answer;
+        std::set<int> lineNumbers;
+        const auto& t = engine.transcript();
+        for (size_t i = from; i < t.size(); ++i) {
+            const auto moves = pvMoves(t[i]);
+            if (moves.empty()) continue;
+            EXPECT_TRUE(c.allowed.empty() || c.allowed.count(moves[0])) << t[i];
+            size_t at = t[i].find("multipv ");
+            lineNumbers.insert(at == std::string::npos ? 1 : std::stoi(t[i].substr(at + 8)));
+        }
+        const int expectedLines = c.allowed.empty() ? c.multiPv : std::min(c.multiPv, int(c.allowed.size()));
+        EXPECT_EQ(int(lineNumbers.size()), expectedLines);
     }
 }
