@@ -219,6 +219,8 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
     const char* cursor = args;
     char word[MaxValueLength + 1];
     char value[MaxValueLength + 1];
+    bool mateNamed = false;
+    bool limitNamed = false;  // a time, depth, node or infinite limit beside mate
     while (nextWord(cursor, word, sizeof word, false)) {  // blank-separated words
         if (startsWith(word, "ponder")) {
             request.ponder = true;
@@ -226,15 +228,17 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
         }
         if (strcmp(word, "infinite") == 0) {
             limits.timeMode = InfiniteMode;
+            limitNamed = true;
             continue;
         }
         const bool keyword = strcmp(word, "wtime") == 0 || strcmp(word, "btime") == 0 || strcmp(word, "winc") == 0 ||
                              strcmp(word, "binc") == 0 || strcmp(word, "movetime") == 0 ||
                              strcmp(word, "movestogo") == 0 || strcmp(word, "depth") == 0 ||
-                             strcmp(word, "nodes") == 0;
-        if (!keyword) continue;  // searchmoves and its moves, mate, ...
+                             strcmp(word, "nodes") == 0 || strcmp(word, "mate") == 0;
+        if (!keyword) continue;  // searchmoves and its moves, ...
         if (!nextWord(cursor, value, sizeof value, false)) break;
         i64 n = readNumber(value);
+        if (strcmp(word, "mate") != 0) limitNamed = true;
         if (word[0] == 'w' || word[0] == 'b') {
             int colour = word[0] == 'w' ? White : Black;
             if (strcmp(word + 1, "time") == 0) {
@@ -250,6 +254,9 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
         } else if (strcmp(word, "movestogo") == 0) {
             limits.movesToGo = i32(clampNumber(n, 0, 0x7FFFFFFF));
             limits.timeMode = ClockMode;
+        } else if (strcmp(word, "mate") == 0) {
+            limits.mateMoves = i32(clampNumber(n, 1, (MaxSearchDepth + 1) / 2));
+            mateNamed = true;
         } else if (strcmp(word, "depth") == 0) {
             limits.timeMode = DepthMode;
             // Depth 0 would end the search without any move to answer with.
@@ -258,6 +265,12 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
             limits.timeMode = NodeMode;
             limits.nodeLimit = n < 1 ? 1 : u64(n);
         }
+    }
+    if (mateNamed && !limitNamed) {
+        // go mate alone: searched until the mate is found or no deeper
+        // iteration is possible.
+        limits.timeMode = DepthMode;
+        limits.depthLimit = MaxSearchDepth;
     }
     request.infinite = limits.timeMode == InfiniteMode;
     return request;

@@ -391,6 +391,15 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck, int helperIndex
                 moveToFront(root, result.best);
             }
             if (e.stopCode != StopNone) break;
+            // go mate N: a proved mate in N moves or fewer (MateScore - p:
+            // mating at ply p, p = 2N - 1) ends the search, unless the GUI
+            // runs it (infinite, ponder) until it says stop.
+            if (main && e.limits.mateMoves > 0 && !e.pondering && e.limits.timeMode != InfiniteMode &&
+                e.pvRecords[0].score >= MateThreshold && MateScore - e.pvRecords[0].score <= 2 * e.limits.mateMoves - 1) {
+                e.stopCode = StopRequested;
+                result.ranOutOfWork = true;
+                break;
+            }
             ++d;
             if (d > limit) {
                 e.stopCode = StopRequested;

@@ -638,3 +638,37 @@ TEST_F(Uci, SearchMovesRestrictTheRootMoves) {
         EXPECT_EQ(int(lineNumbers.size()), expectedLines);
     }
 }
+
+// go mate N ends once a mate in N moves or fewer is proved (or at a depth
+// limit given beside it), answering the mating move; go infinite still waits
+// for stop.
+TEST_F(Uci, GoMateEndsOnceTheMateIsProved) {
+    const std::string mateInOne = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
+    const std::string mateInTwo = "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1";
+    struct Case {
+        std::string fen, go, answer;
+        int deepestAtMost;
+    };
+    const Case cases[] = {
+        {mateInOne, "go mate 1", "bestmove h5f7", 2},
+        {mateInTwo, "go mate 2", "bestmove g2g1", 4},
+        {mateInTwo, "go mate 1 depth 5", "bestmove g2g1", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        engine.send("position fen " + c.fen);
+        size_t from = engine.transcript().size();
+        engine.send(c.go);
+        EXPECT_EQ(engine.waitFor("bestmove ", 10 * Timeout), c.answer);
+        int deepest = 0;
+        const auto& t = engine.transcript();
+        for (size_t i = from; i < t.size(); ++i)
+            if (startsWith(t[i], "info depth ")) deepest = std::max(deepest, std::stoi(t[i].substr(11)));
+        EXPECT_LE(deepest, c.deepestAtMost);
+    }
+    engine.send("position fen " + mateInOne);
+    engine.send("go mate 1 infinite");
+    EXPECT_TRUE(silentFor(300));
+    engine.send("stop");
+    EXPECT_EQ(engine.waitFor("bestmove ", Timeout), "bestmove h5f7");
+}
