@@ -26,6 +26,7 @@ struct Application {
     i32 useBook = 0;
     i32 useStrength = 0;
     i32 strengthElo = 2600;
+    i32 moveOverheadMs = 0;  // quorle.ini MoveOverhead=
     char architecture[8] = {};
     char bookFile[BookFileNameSize] = {};  // DefaultBookFileName at first
 };

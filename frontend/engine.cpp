@@ -206,6 +206,7 @@ SearchResult Engine::wait() {
 void requestFromGame(SearchRequest& request, const Game& game, bool pondering) {
     request.position = game.position;
     request.limits = game.limits;
+    request.limits.moveOverhead = game.moveOverheadMs;
     request.strength = game.strength;
     request.pondering = pondering;
     request.consultBook = bookInReach(game);

@@ -37,6 +37,8 @@ struct Game {
     i32 ponder = 0;
     // Search threads, the main thread included (UCI Threads, xboard cores).
     i32 threads = 1;
+    // Milliseconds the move takes to reach the GUI's clock (Move Overhead).
+    i32 moveOverheadMs = 0;
 
     // Opening book.
     i32 bookUsable = 1;

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int MaxMoveOverheadMs = 5000;
+
 bool isTrue(const char* value) { return startsWith(value, "true"); }
 
 i32 spinOf(const OptionDef& def, const char* value) { return i32(spinValue(def, readNumber(value))); }
@@ -93,6 +95,10 @@ void applyElo(Options& o, const OptionDef& def, const char* value) {
     applyStrength(o);
 }
 
+void applyMoveOverhead(Options& o, const OptionDef& def, const char* value) {
+    o.engine->game.moveOverheadMs = spinOf(def, value);
+}
+
 using T = OptionType;
 using W = OptionTiming;
 
@@ -114,6 +120,8 @@ const OptionDef Table[] = {
      &Application::useStrength},
     {"UCI_Elo", T::Spin, MaxStrengthElo, MinStrengthElo, MaxStrengthElo, nullptr, true, W::AtOnce, applyElo,
      "StrengthELO", &Application::strengthElo},
+    {"Move Overhead", T::Spin, 0, 0, MaxMoveOverheadMs, nullptr, false, W::AtOnce, applyMoveOverhead, "MoveOverhead",
+     &Application::moveOverheadMs},
 };
 constexpr int TableSize = int(sizeof Table / sizeof Table[0]);
 static_assert(TableSize <= Options::PendingCapacity);

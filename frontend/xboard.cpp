@@ -221,6 +221,7 @@ void XboardProtocol::startUp() {
     initialise(e, app->hashSizeMb);
     newGame(e);
     setSearchThreads(e, app->threads);
+    e.game.moveOverheadMs = app->moveOverheadMs;
     setChess960(false);
     resetGameState();
     if (app->useBook == 1 && !loadBook(e.game, app->bookFile)) app->useBook = 0;

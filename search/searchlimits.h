@@ -20,6 +20,7 @@ struct SearchLimits {
     float clockTime[ColourCount] = {0, 0};   // milliseconds, ClockMode
     i32 increment[ColourCount] = {0, 0};     // milliseconds, ClockMode
     i32 multiPv = 1;                         // lines searched and shown (1 in ClockMode)
+    i32 moveOverhead = 0;                    // milliseconds kept off the clock (GUI and pipe delays), ClockMode
     i32 mateMoves = 0;                       // go mate: end once a mate in this many moves is proved; 0: no
     // searchmoves: the root moves searched, all legal and distinct; 0: every move.
     i32 rootMoveCount = 0;

@@ -66,7 +66,9 @@ void computeTimeLimit(Searcher& searcher) {
         // Single precision on purpose, every step rounded to float: the x87
         // build would otherwise keep extended precision in registers and
         // arrive at budgets a microsecond off those of the SSE builds.
-        const float t = searcher.limits.clockTime[side];
+        // The clock as the GUI will see it once the move has reached it.
+        float t = searcher.limits.clockTime[side] - float(searcher.limits.moveOverhead);
+        if (!(t > 0.0f)) t = 0.0f;
         const i32 inc = searcher.limits.increment[side];
         float budget;
         if (searcher.limits.movesToGo == 0) {

@@ -104,6 +104,7 @@ TEST_F(Uci, IdentificationListsEveryOption) {
         "option name MultiPV type spin default 1 min 1 max 32",
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
         "uciok"};
     const auto& t = engine.transcript();
     ASSERT_GE(t.size(), expected.size() + 2);

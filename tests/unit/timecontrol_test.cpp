@@ -79,6 +79,22 @@ TEST(TimeBudget, UsesTheClockOfTheSideToMove) {
     EXPECT_EQ(engine->searcher.timeLimit, 1000000u);
 }
 
+// Move Overhead comes off the remaining clock before the budget is planned:
+// 80 s with 40 s of overhead plans like 40 s (1/40 of it with no moves to go).
+TEST(TimeBudget, MoveOverheadComesOffTheClock) {
+    auto engine = makeEngine();
+    engine->searcher.limits.timeMode = ClockMode;
+    engine->searcher.limits.movesToGo = 0;
+    engine->searcher.searchCount = 10;
+    engine->searcher.limits.clockTime[White] = 80000;
+    engine->searcher.position.sideToMove = White;
+    for (const auto& [overhead, expected] : {std::pair<int, u32>{0, 2000000u}, {40000, 1000000u}}) {
+        engine->searcher.limits.moveOverhead = overhead;
+        computeTimeLimit(engine->searcher);
+        EXPECT_EQ(engine->searcher.timeLimit, expected) << overhead;
+    }
+}
+
 class PollTest : public ::testing::Test {
 protected:
     void SetUp() override {
