@@ -19,3 +19,10 @@ inline bool nextWord(const char*& cursor, char* word, int capacity, bool tabs) {
     word[n] = '\0';
     return true;
 }
+
+// A command line as the interpreters read it, rewritten in place: blanks,
+// tabs and carriage returns before the first word and after the last are
+// dropped, and every run of them between words becomes one blank. What
+// follows "value" in a setoption (a path, a text) is kept as it came, only
+// its ends trimmed.
+void normaliseCommandLine(char* line);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "frontend/application.h"
+#include "frontend/commandtext.h"
 #include "frontend/engine.h"
 #include "frontend/linereader.h"
 
@@ -29,6 +30,7 @@ void runProtocolLoop(Application& app, int inputFd, void (*afterCommand)(Applica
             continue;
         }
         if (char* line = reader.next()) {
+            normaliseCommandLine(line);
             if (line[0] == '\0') continue;
             if (app.protocol->handleCommand(line) == 0) app.quit = true;
             // A command that stopped the search: its end is acted on before

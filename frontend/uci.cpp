@@ -74,8 +74,8 @@ int UciProtocol::handleCommand(const char* line) {
 
     const bool running = e.searching();
 
-    if (startsWith(line, "go ")) {
-        if (!running) go(line + 3);
+    if (startsWith(line, "go ") || strcmp(line, "go") == 0) {
+        if (!running) go(line[2] == '\0' ? "" : line + 3);
     } else if (strcmp(line, "isready") == 0) {
         printLine("readyok");
     } else if (startsWith(line, "position ")) {
@@ -317,7 +317,8 @@ void UciProtocol::go(const char* args) {
     // next answer is for.
     SearchLimits limits = defaultLimits();
     limits.multiPv = e.game.limits.multiPv;
-    const GoRequest request = readGoLimits(limits, args);
+    // A bare go searches until stop, as go infinite.
+    const GoRequest request = readGoLimits(limits, args[0] == '\0' ? "infinite" : args);
     readSearchMoves(e.game, limits, args);
     e.game.limits = limits;
 

@@ -296,11 +296,33 @@ TEST_F(Uci, DepthLimitIsTheLastIteration) {
     EXPECT_EQ(deepest, 5);
 }
 
-TEST_F(Uci, BareGoDoesNothing) {
+TEST_F(Uci, BareGoSearchesUntilStop) {
     engine.send("position startpos");
     engine.send("go");
+    EXPECT_TRUE(silentFor(300));
+    engine.send("stop");
+    EXPECT_NE(engine.waitFor("bestmove ", Timeout), "");
     sync();
-    EXPECT_EQ(bestmoveCount(), 0);
+    EXPECT_EQ(bestmoveCount(), 1);
+}
+
+// Words are separated by any run of blanks, tabs and carriage returns, and
+// blanks around a command do not count.
+TEST_F(Uci, CommandsReadThroughAnyWhiteSpace) {
+    engine.send("  position\t startpos \t moves  e2e4\t\te7e5 \r ");
+    EXPECT_EQ(fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 0");
+    engine.send("\tposition   fen \t8/8/8/8/8/8/6k1/4K2R w K - 0 1  ");
+    EXPECT_EQ(fen(), "8/8/8/8/8/8/6k1/4K2R w K - 0 0");
+    engine.send("setoption \t name   MultiPV\tvalue  2 ");
+    engine.send("position startpos");
+    engine.send(" \t go\tdepth   2\t ");
+    EXPECT_NE(engine.waitFor("bestmove ", Timeout), "");
+    bool second = false;
+    for (const auto& line : engine.transcript())
+        if (startsWith(line, "info multipv 2 depth 2 ")) second = true;
+    EXPECT_TRUE(second);
+    engine.send("\t isready \t");
+    EXPECT_EQ(engine.waitFor("readyok", Timeout), "readyok");
 }
 
 TEST_F(Uci, InfiniteSearchAnswersOnlyAfterStop) {
