@@ -106,12 +106,22 @@ Move legalMoveOfText(Game& game, const char* text) {
     return legal ? m : NoMove;
 }
 
-bool playMoveList(Game& game, const char* text) {
+bool playMoveList(Game& game, const char* text, MoveListStop* stop) {
     if (text == nullptr) return false;
     const size_t length = strlen(text);
     size_t i = 0;
     while (i < length && isBlank(text[i])) ++i;
+    int played = 0;
+    // The move that starts at `at` is refused.
+    auto refuse = [&](size_t at) {
+        if (stop != nullptr) {
+            stop->played = played;
+            stop->offset = at;
+        }
+        return false;
+    };
     while (i < length) {
+        const size_t start = i;
         Move m;
         if (strncmp(text + i, "O-O-O", 5) == 0) {
             m = buildCastleText(game.position, game.chess960, true);
@@ -121,7 +131,7 @@ bool playMoveList(Game& game, const char* text) {
             i += 3;
         } else {
             int from, to;
-            if (length - i < 4 || !readSquares(text + i, from, to)) return false;
+            if (length - i < 4 || !readSquares(text + i, from, to)) return refuse(start);
             i += 4;
             int promotion = 0;
             if (i < length) {
@@ -133,13 +143,14 @@ bool playMoveList(Game& game, const char* text) {
                 } else if (isBlank(text[i])) {
                     ++i;
                 } else {
-                    return false;
+                    return refuse(start);
                 }
             }
             m = buildMove(game.position, game.chess960, from, to, promotion);
         }
         while (i < length && isBlank(text[i])) ++i;
-        if (!checkAndPlay(game, m)) return false;
+        if (!checkAndPlay(game, m)) return refuse(start);
+        ++played;
     }
     return true;
 }

@@ -56,7 +56,15 @@ bool readFen(Game& game, const char* text);
 bool playMoveText(Game& game, const char* text);
 // The legal move of the game's position a text names, NoMove when it names none.
 Move legalMoveOfText(Game& game, const char* text);
-bool playMoveList(Game& game, const char* text);
+// Where a move list was cut: the moves played before it, and the offset in
+// the text of the move that was refused.
+struct MoveListStop {
+    int played = 0;
+    size_t offset = 0;
+};
+// Plays the moves of a blank-separated list; at an unreadable or illegal one
+// stops (the moves before it stay played), fills *stop and returns false.
+bool playMoveList(Game& game, const char* text, MoveListStop* stop = nullptr);
 // Plays a move the engine chose (legal in the game's position) and records it.
 void playEngineMove(Game& game, Move m);
 // Takes back the last move of the game record (xboard undo). False, with

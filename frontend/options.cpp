@@ -200,6 +200,14 @@ void Options::setFromUci(const char* args) {
         if (const char* value = valueAfter(name + length + 1)) set(def, value);
         return;
     }
+    // No option has that name (up to " value", if any).
+    for (const OptionDef& def : Table) {
+        const size_t length = strlen(def.name);
+        if (strncasecmp(name, def.name, length) == 0 && (name[length] == '\0' || name[length] == ' ')) return;
+    }
+    const char* end = strstr(name, " value");
+    const int shown = int(end ? end - name : strlen(name));
+    printLine("info string unknown option %.*s", shown > 64 ? 64 : shown, name);
 }
 
 bool Options::set(const char* name, const char* value) {

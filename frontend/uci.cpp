@@ -344,6 +344,18 @@ const char* findMovesWord(const char* text) {
     return nullptr;
 }
 
+// Plays the list of a position command; a move it cannot play is named, with
+// how many moves before it were played.
+void playPositionMoves(Game& game, const char* list) {
+    MoveListStop stop;
+    if (playMoveList(game, list, &stop)) return;
+    const char* word = list + stop.offset;
+    int length = 0;
+    while (word[length] != '\0' && !isBlankChar(word[length]) && length < 16) ++length;
+    printLine("info string illegal or unreadable move %.*s: the move list is cut after %d moves", length, word,
+              stop.played);
+}
+
 }  // namespace
 
 void UciProtocol::position(const char* args) {
@@ -356,17 +368,23 @@ void UciProtocol::position(const char* args) {
         const bool withMoves = startsWith(rest, "moves") && (rest[5] == '\0' || isBlankChar(rest[5]));
         if (*rest != '\0' && !withMoves) return;  // neither end nor "moves": not a position command
         setStartPosition(e.game);
-        if (withMoves) playMoveList(e.game, rest + 5);
+        if (withMoves) playPositionMoves(e.game, rest + 5);
     } else if (startsWith(args, "fen ")) {
         const char* fenText = args + 4;
         const char* moves = findMovesWord(fenText);
         size_t length = moves ? size_t(moves - fenText) : strlen(fenText);
-        if (length > size_t(MaxValueLength)) return;  // no FEN is that long
+        if (length > size_t(MaxValueLength)) {  // no FEN is that long
+            printLine("info string FEN refused (too long): the position is unchanged");
+            return;
+        }
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
-        if (!readFen(e.game, fen)) return;
-        if (moves) playMoveList(e.game, moves + 5);
+        if (!readFen(e.game, fen)) {
+            printLine("info string FEN refused: %s: the position is unchanged", fen);
+            return;
+        }
+        if (moves) playPositionMoves(e.game, moves + 5);
     }
 }
 

@@ -50,10 +50,13 @@ protected:
         return std::vector<std::string>(t.begin() + long(from), t.end() - 1);
     }
 
+    // The position's FEN (reports of refused input before it passed over).
     std::string fen() {
         engine.send("printFEN");
         std::string line;
-        EXPECT_TRUE(engine.readLine(line, Timeout));
+        do {
+            EXPECT_TRUE(engine.readLine(line, Timeout));
+        } while (startsWith(line, "info string "));
         return line;
     }
 
@@ -694,4 +697,34 @@ TEST_F(Uci, GoMateEndsOnceTheMateIsProved) {
     EXPECT_TRUE(silentFor(300));
     engine.send("stop");
     EXPECT_EQ(engine.waitFor("bestmove ", Timeout), "bestmove h5f7");
+}
+
+// What the engine could not take is told in an info string line; the position
+// keeps what was accepted.
+TEST_F(Uci, RefusedInputIsReportedInInfoStrings) {
+    struct Case {
+        std::string command, report, fenAfter;
+    };
+    const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0";
+    const Case cases[] = {
+        {"position startpos moves e2e4 e2e4 d7d5", "info string illegal or unreadable move e2e4: the move list is cut after 1 moves",
+         afterE4},
+        {"position startpos moves e2e4 zz99 d7d5", "info string illegal or unreadable move zz99: the move list is cut after 1 moves",
+         afterE4},
+        {"position fen 9/8/8/8/8/8/8/8 w - - 0 1", "info string FEN refused: 9/8/8/8/8/8/8/8 w - - 0 1: the position is unchanged",
+         afterE4},
+        {"setoption name No Such Option value 3", "info string unknown option No Such Option", afterE4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        engine.send(c.command);
+        const auto lines = sync();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], c.report);
+        EXPECT_EQ(fen(), c.fenAfter);
+    }
+    // Known options, with or without a value, are not reported.
+    engine.send("setoption name Hash");
+    engine.send("setoption name multipv value 2");
+    EXPECT_TRUE(sync().empty());
 }

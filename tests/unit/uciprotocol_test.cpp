@@ -237,8 +237,11 @@ TEST_F(Frontend, Options) {
         uci->handleCommand(limitOff.c_str());
         uci->handleCommand("setoption name UCI_Elo value 2600");
         ASSERT_EQ(engine->game.strength.limited, 0);
+        // Only a name no option has is reported.
         for (const auto& line : c.lines)
-            EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
+            EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }),
+                      line.find("MultiPVx") != std::string::npos ? "info string unknown option MultiPVx\n" : "")
+                << line;
         EXPECT_EQ(engine->game.limits.multiPv, c.multiPv);
         EXPECT_EQ(engine->game.strength.elo, c.elo);
         EXPECT_EQ(engine->game.strength.level, calibratedLevel(c.elo));
