@@ -10,6 +10,7 @@
 #include "frontend/engine.h"
 #include "frontend/game.h"
 #include "search/reset.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -47,8 +48,11 @@ void printInfo(CastleText castle, const char* prefix, int depth, const PvLine& p
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
     pvToText(pv, castle, text);
-    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d pv %s", prefix, depth, selDepth,
-              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, text);
+    // The table's filling, once the search has run for a second.
+    char hashfull[24] = "";
+    if (elapsedMicros >= 1000000.0) snprintf(hashfull, sizeof hashfull, "hashfull %d ", tableHashfull());
+    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d %spv %s", prefix, depth, selDepth,
+              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, hashfull, text);
 }
 
 }  // namespace

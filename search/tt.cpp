@@ -194,6 +194,18 @@ bool tableAllocated() { return entries != nullptr; }
 
 u32 tableEntryCount() { return entryCount; }
 
+int tableHashfull() {
+    if (entries == nullptr) return 0;
+    // The first thousand slots stand for the whole table (keys spread evenly).
+    const u32 sampled = entryCount < 1000 ? entryCount : 1000;
+    u32 used = 0;
+    for (u32 i = 0; i < sampled; ++i) {
+        const HashEntry e = readSlot(entries[i]);
+        if (e.key != 0 && u32(entryAge(e)) == currentAge) ++used;
+    }
+    return sampled == 0 ? 0 : int(used * 1000 / sampled);
+}
+
 void advanceTableAge() { currentAge = (currentAge + 1) & 31; }
 
 HashEntry* probeTable(u64 key, HashEntry& copy) {

@@ -41,6 +41,9 @@ bool allocateTable(u32 megabytes);
 // Table size in megabytes that a request of `megabytes` asks for.
 u32 tableMegabytesFor(u32 megabytes);
 void clearTable();
+// Per mille of the table holding entries written or refreshed by the current
+// search (its age), from a sample of its first slots.
+int tableHashfull();
 void releaseTable();
 bool tableAllocated();
 u32 tableEntryCount();

@@ -728,3 +728,26 @@ TEST_F(Uci, RefusedInputIsReportedInInfoStrings) {
     engine.send("setoption name multipv value 2");
     EXPECT_TRUE(sync().empty());
 }
+
+// Info lines printed once the search has run for a second tell how full the
+// table is (per mille); earlier ones do not.
+TEST_F(Uci, HashfullAfterTheFirstSecond) {
+    engine.send("position startpos");
+    engine.send("go infinite");
+    std::string line;
+    bool seen = false;
+    while (!seen && engine.readLine(line, 10 * Timeout)) seen = line.find(" hashfull ") != std::string::npos;
+    EXPECT_TRUE(seen);
+    engine.send("stop");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    for (const auto& l : engine.transcript()) {
+        if (!startsWith(l, "info depth ") || l.find(" time ") == std::string::npos) continue;
+        const int millis = std::stoi(l.substr(l.find(" time ") + 6));
+        const size_t at = l.find(" hashfull ");
+        EXPECT_EQ(at != std::string::npos, millis >= 1000) << l;
+        if (at != std::string::npos) {
+            const int permille = std::stoi(l.substr(at + 10));
+            EXPECT_TRUE(permille >= 0 && permille <= 1000) << l;
+        }
+    }
+}

@@ -387,3 +387,14 @@ TEST_F(TableTest, HalfWrittenSlotIsAMiss) {
 }
 
 }  // namespace
+
+// hashfull counts the sampled slots that the current search wrote: one entry
+// in each of the first 250 buckets fills 250 of the first 1000 slots; a new
+// search (a new age) starts again from 0.
+TEST_F(TableTest, HashfullCountsEntriesOfTheCurrentAge) {
+    EXPECT_EQ(tableHashfull(), 0);
+    for (u64 bucket = 0; bucket < 250; ++bucket) storeEntry((u64(1) << 40) | (bucket * 4), 0, 0, 4, 0, ExactBound);
+    EXPECT_EQ(tableHashfull(), 250);
+    advanceTableAge();
+    EXPECT_EQ(tableHashfull(), 0);
+}
