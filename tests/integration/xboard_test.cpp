@@ -764,3 +764,14 @@ TEST(Xboard, LongPonderingGameKeepsTheStackBounded) {
 }
 
 }  // namespace
+
+// Words are separated by any run of blanks, tabs and carriage returns; white
+// space around a command does not count.
+TEST(Xboard, CommandsReadThroughAnyWhiteSpace) {
+    Xboard e;
+    e.send(" \tsetboard\t 6k1/5ppp/8/8/8/8/5PPP/3R2K1  w - -\t0 1 \r");
+    EXPECT_EQ(e.fen(), "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 0");
+    e.send("  sd\t\t4 ");
+    e.send("\tgo  ");
+    EXPECT_EQ(e.waitMove(30000), "d1d8");
+}
