@@ -60,10 +60,12 @@ TEST_F(Frontend, UciInfoLines) {
         std::string expected;
     };
     const std::string pv = " pv e2e4 e7e5\n";
+    // Lines after the first second tell the table's filling (an empty table here).
+    const std::string full = " hashfull 0";
     const std::vector<Case> cases = {
-        {25, 0, 1500000, 300000, "info depth 5 seldepth 9 score cp 25 time 1500 nodes 300000 nps 200000" + pv},
-        {-40, 1, 1500000, 300000, "info depth 5 seldepth 9 score cp -40 upperbound time 1500 nodes 300000 nps 200000" + pv},
-        {40, 2, 1500000, 300000, "info depth 5 seldepth 9 score cp 40 lowerbound time 1500 nodes 300000 nps 200000" + pv},
+        {25, 0, 1500000, 300000, "info depth 5 seldepth 9 score cp 25 time 1500 nodes 300000 nps 200000" + full + pv},
+        {-40, 1, 1500000, 300000, "info depth 5 seldepth 9 score cp -40 upperbound time 1500 nodes 300000 nps 200000" + full + pv},
+        {40, 2, 1500000, 300000, "info depth 5 seldepth 9 score cp 40 lowerbound time 1500 nodes 300000 nps 200000" + full + pv},
         {MateScore - 1, 0, 1000, 5, "info depth 5 seldepth 9 score mate 1 time 1 nodes 5 nps 5000" + pv},
         {MateScore - 5, 0, 1000, 5, "info depth 5 seldepth 9 score mate 3 time 1 nodes 5 nps 5000" + pv},
         {-(MateScore - 2), 0, 1000, 5, "info depth 5 seldepth 9 score mate -1 time 1 nodes 5 nps 5000" + pv},
@@ -81,7 +83,7 @@ TEST_F(Frontend, UciInfoLines) {
     }
     PvLine line = lineOf({E2E4, E7E5}, 25);
     EXPECT_EQ(output([&] { uci->listener.onMultiPvLine(3, 5, line, 300000, 9, 0, 1500000); }),
-              "info multipv 3 depth 5 seldepth 9 score cp 25 time 1500 nodes 300000 nps 200000" + pv);
+              "info multipv 3 depth 5 seldepth 9 score cp 25 time 1500 nodes 300000 nps 200000" + full + pv);
     EXPECT_EQ(output([&] { uci->listener.onPvLine(1, lineOf({}, 0), 0, 0, 0, 1000); }),
               "info depth 1 seldepth 0 score cp 0 time 1 nodes 0 nps 0 pv \n");
     EXPECT_EQ(output([&] { uci->listener.onCurrentMove(G1F3, 4); }), "info currmove g1f3 currmovenumber 4\n");
