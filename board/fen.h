@@ -5,7 +5,11 @@
 
 constexpr int FenBufferSize = 128;  // the longest FEN written is 87 characters
 
-// A refused text leaves the position as it was.
+// A refused text leaves the position as it was. Refused besides malformed
+// fields: a board that is not exactly eight ranks of eight squares, more than
+// 16 pieces or two kings of a colour, and a position whose side not to move
+// is in check. Castling rights that the pieces cannot have (king off its back
+// rank or on a corner file, no rook on that wing) are dropped.
 void setStartPosition(Position& pos);
 bool readFen(Position& pos, const char* text);
 void setupCastling(Position& pos);

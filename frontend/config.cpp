@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/inputfile.h"
 #include "book/textsource.h"
 #include "frontend/application.h"
 #include "search/threads.h"
@@ -126,7 +127,7 @@ void readSettings(Application& app, OpenSource open) {
 }  // namespace
 
 int readIniStringFrom(const char* fileName, const char* key, char* out, size_t outSize) {
-    FILE* file = fopen(fileName, "r");
+    FILE* file = openInputFile(fileName, "r");
     if (file == nullptr) return 0;
     FileTextSource source(file);
     const int found = readIniStringWith(source, key, out, outSize);
@@ -165,11 +166,13 @@ bool storeBookFileName(Application& app, const char* name) {
 }
 
 void readConfiguration(Application& app) {
-    FILE* probe = fopen(IniFileName, "r");
+    // A FIFO, a device or a directory named quorle.ini counts as no file:
+    // start-up must never wait on it.
+    FILE* probe = openInputFile(IniFileName, "r");
     if (probe == nullptr) return;
     fclose(probe);
     readSettings(app, [](auto use) {
-        FILE* file = fopen(IniFileName, "r");
+        FILE* file = openInputFile(IniFileName, "r");
         if (file == nullptr) return;
         FileTextSource source(file);
         use(source);

@@ -66,6 +66,18 @@ int perftDepth(const char* text) { return int(clampNumber(readNumber(text), INT_
 
 enum class Outcome { LineLoop, Done, Failed };
 
+// A tool named with too few words: one line with its usage, and the failure
+// status (never the protocol loop, which would wait for input).
+Outcome missingArgument(const char* usage) {
+    printLine("Missing argument : Quorle %s", usage);
+    return Outcome::Failed;
+}
+
+Outcome depthOutOfRange(const char* text, int low, int high) {
+    printLine("Depth out of range : %s (%d to %d)", text, low, high);
+    return Outcome::Failed;
+}
+
 // Runs the tool the arguments name. LineLoop when they name none (or have a
 // word count the tool does not take).
 Outcome dispatch(Application& app, int argc, char** argv) {
@@ -78,31 +90,45 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         return Outcome::Done;
     }
     if (is("-testsuite")) {
+        if (argc == 2) return missingArgument("-testsuite <filename.epd> <time>");
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         float seconds = argc == 4 ? float(atof(argv[3])) : 5.0f;
         return runTestSuite(app, argv[2], seconds) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-perftsuite")) {
+        if (argc == 2) return missingArgument("-perftsuite <filename.epd> <depth>");
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         int depth = argc == 4 ? perftDepth(argv[3]) : 1;
+        // A negative depth means 5.
+        if (depth > PerftMaxDepth) return depthOutOfRange(argv[3], 0, PerftMaxDepth);
         return runPerftSuite(app, argv[2], depth) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
+        if (argc == 2) return missingArgument(is("-testsee")     ? "-testsee <filename.epd>"
+                                              : is("-evalsuite") ? "-evalsuite <filename>"
+                                                                 : "-checkfensuite <filename>");
         if (argc != 3) return Outcome::LineLoop;
         prepareTool(app, app.hashSizeMb);
         engine.game.limits.timeMode = MoveTimeMode;
         engine.game.limits.moveTime = 10000000;
-        if (is("-evalsuite")) runEvalSuite(app, argv[2]);
-        else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
-        else runSeeSuite(app, argv[2]);
+        int ran;
+        if (is("-evalsuite")) ran = runEvalSuite(app, argv[2]);
+        else if (is("-checkfensuite")) ran = runFenCheck(app, argv[2]);
+        else ran = runSeeSuite(app, argv[2]);
         releaseEngine(engine);
-        return Outcome::Done;
+        return ran ? Outcome::Done : Outcome::Failed;
     }
     if (is("-perftd") || is("-perft") || is("-divide")) {
         const bool withFen = argc == 5 && strcmp(argv[3], "-fen") == 0;
+        if (argc == 2 || (argc == 4 && strcmp(argv[3], "-fen") == 0)) {
+            char usage[64];
+            snprintf(usage, sizeof usage, "%s <depth> [-fen \"<fen-string>\"]", option);
+            return missingArgument(usage);
+        }
         if (argc != 3 && !withFen) return Outcome::LineLoop;
         const int depth = perftDepth(argv[2]);
-        if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
+        const int lowest = is("-perftd") ? 1 : 0;
+        if (depth < lowest || depth > PerftMaxDepth) return depthOutOfRange(argv[2], lowest, PerftMaxDepth);
         prepareTool(app, app.hashSizeMb);
         if (withFen && !readFen(engine.game, argv[4])) {
             printLine("Bad FEN string !");
@@ -126,6 +152,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         return Outcome::Done;
     }
     if (is("-buildbook")) {
+        if (argc >= 2 && argc < 6) return missingArgument("-buildbook <file.pgn> <file.bin> <depth> <count>");
         if (argc != 6) return Outcome::LineLoop;
         prepareTool(app, 32);
         // Clamped to the int range first: a huge depth must stay out of range

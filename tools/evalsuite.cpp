@@ -12,10 +12,10 @@
 #include "tools/suites.h"
 #include "frontend/game.h"
 
-void runEvalSuite(Application& app, const char* fileName) {
+int runEvalSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;
-    FILE* file = fopen(fileName, "r");
-    if (!file) return;
+    FILE* file = openSuiteFile(fileName);
+    if (!file) return 0;
     u64 start = wallClockMicros();
     unsigned long long lines = 0;
     char line[SuiteLineSize];
@@ -30,4 +30,5 @@ void runEvalSuite(Application& app, const char* fileName) {
     double elapsed = double(wallClockMicros() - start);
     printElapsedLine("\nTime : ", elapsed);
     printLine("Speed : %d eval/s", ratePerSecond(lines, elapsed));
+    return 1;
 }

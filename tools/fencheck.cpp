@@ -108,9 +108,9 @@ bool checkFenText(const char* text) {
     return field >= HalfMoveField;
 }
 
-void runFenCheck(Application&, const char* fileName) {
-    FILE* file = fopen(fileName, "r");
-    if (!file) return;
+int runFenCheck(Application&, const char* fileName) {
+    FILE* file = openSuiteFile(fileName);
+    if (!file) return 0;
     printLine("Check FEN suite : '%s'", fileName);
     unsigned lines = 0, valid = 0;
     char line[SuiteLineSize];
@@ -123,4 +123,5 @@ void runFenCheck(Application&, const char* fileName) {
     }
     fclose(file);
     printLine("Checked %u / %u valid FEN string", valid, lines);
+    return 1;
 }

@@ -43,6 +43,7 @@ u64 perftCount(Position& pos, MoveList* lists, int depth) {
 
 u64 perft(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return 0;
+    if (depth == 0) return 1;  // the position itself
     PerftState state = {};
     freshListStack(state);
     u64 count = perftCount(pos, state.listStack, depth);
@@ -61,7 +62,7 @@ void runPerft(Position& pos, int depth) {
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = 0;
-    state.leafNodes += perftCount(pos, state.listStack, depth);
+    state.leafNodes += depth == 0 ? 1 : perftCount(pos, state.listStack, depth);
     const double elapsed = toolClockMicros() - start;
     char time[32];
     formatElapsed(elapsed, time);

@@ -84,8 +84,12 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
     initialise(engine, app.hashSizeMb);
     newGame(engine);
 
-    FILE* file = fileName ? fopen(fileName, "r") : nullptr;
-    if (file != nullptr) {
+    FILE* file = fileName ? openSuiteFile(fileName) : nullptr;
+    if (file == nullptr) {
+        releaseEngine(engine);
+        return 0;
+    }
+    {
         TokenStore store;
         char line[LineBufferSize];
         int matched = 0;

@@ -15,10 +15,10 @@
 #include "tools/suites.h"
 #include "frontend/game.h"
 
-void runSeeSuite(Application& app, const char* fileName) {
+int runSeeSuite(Application& app, const char* fileName) {
     Engine& engine = *app.engine;
-    FILE* file = fopen(fileName, "r");
-    if (!file) return;
+    FILE* file = openSuiteFile(fileName);
+    if (!file) return 0;
     PerftState lists = {};
     freshListStack(lists);
     MoveEntry* list = lists.listStack[0].entries;
@@ -42,4 +42,5 @@ void runSeeSuite(Application& app, const char* fileName) {
     printElapsedLine("Time = ", elapsed);
     printLine("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
     releaseListStack(lists);
+    return 1;
 }

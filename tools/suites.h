@@ -1,5 +1,7 @@
 // Test suites and speed runs started from the command line.
 #pragma once
+#include <cstdio>
+
 #include "board/move.h"
 
 struct Application;
@@ -7,11 +9,19 @@ struct Application;
 // Suite files are read in pieces of at most 255 characters.
 constexpr int SuiteLineSize = 256;
 
-int runPerftSuite(Application& app, const char* fileName, int depth);  // 0 = failure
-int runTestSuite(Application& app, const char* fileName, float seconds);  // 0 = failure
-void runEvalSuite(Application& app, const char* fileName);
-void runFenCheck(Application& app, const char* fileName);
-void runSeeSuite(Application& app, const char* fileName);
+// Each suite returns 0 (failure) when its file cannot be read, after one
+// line naming the file and the reason (openSuiteFile), or when its arguments
+// are out of range.
+int runPerftSuite(Application& app, const char* fileName, int depth);
+int runTestSuite(Application& app, const char* fileName, float seconds);
+int runEvalSuite(Application& app, const char* fileName);
+int runFenCheck(Application& app, const char* fileName);
+int runSeeSuite(Application& app, const char* fileName);
+
+// Opens a suite file for reading (a regular file only, never waiting on a
+// FIFO); when that fails, prints "Cannot read <name> : <reason>" and gives
+// nullptr.
+FILE* openSuiteFile(const char* fileName);
 
 // Standard algebraic text of m (no check sign), disambiguated against the
 // generated moves of the position. out: at least 16 characters.

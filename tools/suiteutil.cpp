@@ -2,8 +2,21 @@
 
 #include "tools/rate.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "board/inputfile.h"
+
+FILE* openSuiteFile(const char* fileName) {
+    FILE* file = openInputFile(fileName, "r");
+    if (file == nullptr) {
+        const int error = errno;
+        printf("Cannot read %s : %s\n", fileName, error == EINVAL ? "not a regular file" : strerror(error));
+        fflush(stdout);
+    }
+    return file;
+}
 
 void copyRange(const char* begin, const char* end, char* out) {
     size_t n = size_t(end - begin);

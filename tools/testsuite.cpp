@@ -121,8 +121,12 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
     engine.game.limits.timeMode = MoveTimeMode;
     engine.game.limits.moveTime = suiteMoveMicros(seconds);
 
-    FILE* file = fopen(fileName, "r");
-    if (file) {
+    FILE* file = openSuiteFile(fileName);
+    if (file == nullptr) {
+        releaseEngine(engine);
+        return 0;
+    }
+    {
         engine.searcher.suiteMode = 1;
         printLine("Quorle version %s\n", VersionText);
         printLine("Test suite : %s\n", fileName);
