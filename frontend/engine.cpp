@@ -1,6 +1,7 @@
 // Engine start-up, new game and release, and one search of the game.
 #include "frontend/engine.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/fen.h"
@@ -61,17 +62,33 @@ void releaseEngine(Engine& engine) {
     releasePawnTable();
 }
 
+namespace {
+
+// Brings the helpers to the thread setting. Threads that cannot be started
+// are given up: the setting becomes what runs, said in one notice.
+void startHelpers(Engine& engine) {
+    const int wanted = engine.game.threads - 1;
+    const int started = engine.helpers.resize(wanted);
+    if (started >= wanted) return;
+    engine.game.threads = started + 1;
+    char text[96];
+    snprintf(text, sizeof text, "only %d of %d search threads could be started", started + 1, wanted + 1);
+    engine.searcher.listener->onNotice(text);
+}
+
+}  // namespace
+
 void setSearchThreads(Engine& engine, int threads) {
     if (threads < 1) threads = 1;
     if (threads > MaxSearchThreads) threads = MaxSearchThreads;
     engine.game.threads = threads;
-    if (!engine.searcher.searching) engine.helpers.resize(threads - 1);
+    if (!engine.searcher.searching) startHelpers(engine);
 }
 
 SearchResult rootSearch(Engine& engine) {
     Game& game = engine.game;
     Searcher& searcher = engine.searcher;
-    if (engine.helpers.count() != game.threads - 1) engine.helpers.resize(game.threads - 1);
+    if (engine.helpers.count() != game.threads - 1) startHelpers(engine);
     searcher.helpers = engine.helpers.count() > 0 ? &engine.helpers : nullptr;
     searcher.limits = game.limits;
     searcher.strength = game.strength;

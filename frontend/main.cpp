@@ -1,8 +1,10 @@
 // Program entry: start-up, the command-line tools, the line loop, shutdown.
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #ifdef QUORLE_POPCNT
 #include <cpuid.h>
@@ -199,6 +201,9 @@ int shutdown(Application& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG (and the book builder
+    // says so) instead of the signal ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     static Application app;  // initial values from its definition
     snprintf(app.architecture, sizeof app.architecture, "%s", ArchitectureText);
     app.inputBuffer = new char[InputBufferSize]();
@@ -225,18 +230,26 @@ int main(int argc, char** argv) {
     (void)processorHasPopcount;
 #endif
 
-    if (argc > 1) {
-        switch (dispatch(app, argc, argv)) {
-            case Outcome::Done: return shutdown(app);
-            case Outcome::Failed: return 0;
-            case Outcome::LineLoop: break;
+    // Every allocation whose size comes from outside fails where it is made
+    // (book, tables, threads, PGN lines) and the program goes on; this is the
+    // last guard, so that none could end it with an abort.
+    try {
+        if (argc > 1) {
+            switch (dispatch(app, argc, argv)) {
+                case Outcome::Done: return shutdown(app);
+                case Outcome::Failed: return 0;
+                case Outcome::LineLoop: break;
+            }
         }
-    }
 
-    memset(app.inputBuffer, 0, InputBufferSize);
-    setvbuf(stdin, nullptr, _IONBF, 0);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    printLine("Quorle %s (%s) by Ostravel", VersionText, app.architecture);
-    lineLoop(app);
-    return shutdown(app);
+        memset(app.inputBuffer, 0, InputBufferSize);
+        setvbuf(stdin, nullptr, _IONBF, 0);
+        setvbuf(stdout, nullptr, _IONBF, 0);
+        printLine("Quorle %s (%s) by Ostravel", VersionText, app.architecture);
+        lineLoop(app);
+        return shutdown(app);
+    } catch (const std::bad_alloc&) {
+        fputs("Out of memory\n", stderr);
+        return 0;
+    }
 }

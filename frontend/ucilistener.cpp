@@ -73,6 +73,8 @@ void UciListener::onMultiPvLine(int index, int depth, const PvLine& pv, u64 node
 
 void UciListener::onHashFull(int permille) { printLine("info hashfull %d", permille); }
 
+void UciListener::onNotice(const char* text) { printLine("info string %s", text); }
+
 void UciListener::onDepth(int depth) { printLine("info depth %d", depth); }
 
 void UciListener::onCurrentMove(Move move, int number) {

@@ -18,6 +18,7 @@ public:
     void onDepth(int depth) override;
     void onInputAvailable() override;
     void onCurrentMove(Move move, int number) override;
+    void onNotice(const char* text) override;
 };
 
 // Where the exchange with the GUI stands.

@@ -18,6 +18,7 @@ public:
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
     void onInputAvailable() override;
+    void onNotice(const char* text) override;
 
 private:
     void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);

@@ -44,3 +44,5 @@ void XboardListener::onMultiPvLine(int, int depth, const PvLine& pv, u64 nodes, 
 }
 
 void XboardListener::onInputAvailable() { readPendingInput(*this); }
+
+void XboardListener::onNotice(const char* text) { printLine("# %s", text); }

@@ -15,6 +15,8 @@ public:
     virtual void onDepth(int /*depth*/) {}
     virtual void onInputAvailable() {}
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
+    // A one-line notice for the GUI's log (UCI "info string", xboard "#").
+    virtual void onNotice(const char* /*text*/) {}
 
     // Set once the program is to end (a quit command or the end of input):
     // a search waiting for the GUI's release stops waiting.

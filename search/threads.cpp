@@ -1,5 +1,8 @@
 #include "search/threads.h"
 
+#include <new>
+#include <system_error>
+
 #include "eval/pawns.h"
 #include "search/searcher.h"
 
@@ -15,7 +18,7 @@ SearchHelpers::SearchHelpers() = default;
 
 SearchHelpers::~SearchHelpers() { resize(0); }
 
-void SearchHelpers::resize(int count) {
+int SearchHelpers::resize(int count) {
     if (count < 0) count = 0;
     if (count > MaxSearchThreads - 1) count = MaxSearchThreads - 1;
     while (int(helpers.size()) > count) {
@@ -28,19 +31,28 @@ void SearchHelpers::resize(int count) {
         last.thread.join();
         helpers.pop_back();
     }
-    while (int(helpers.size()) < count) {
-        auto helper = std::make_unique<Helper>();
-        helper->index = int(helpers.size()) + 1;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            helper->seen = generation;
+    try {
+        // Room first: once its thread runs, a helper must reach the list.
+        helpers.reserve(size_t(count));
+        while (int(helpers.size()) < count) {
+            auto helper = std::make_unique<Helper>();
+            helper->index = int(helpers.size()) + 1;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                helper->seen = generation;
+            }
+            // A helper reads no input and prints nothing.
+            helper->searcher.inputClosed = 1;
+            Helper& h = *helper;
+            h.thread = std::thread([this, &h] { run(h); });
+            helpers.push_back(std::move(helper));
         }
-        // A helper reads no input and prints nothing.
-        helper->searcher.inputClosed = 1;
-        Helper& h = *helper;
-        helpers.push_back(std::move(helper));
-        h.thread = std::thread([this, &h] { run(h); });
+    } catch (const std::system_error&) {
+        // No thread to be had (address space, process limit): the search
+        // goes on with the helpers it has.
+    } catch (const std::bad_alloc&) {
     }
+    return int(helpers.size());
 }
 
 void SearchHelpers::run(Helper& helper) {

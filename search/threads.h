@@ -26,8 +26,10 @@ public:
     SearchHelpers& operator=(const SearchHelpers&) = delete;
 
     // Starts or ends threads so that `count` helpers exist (0..63); nothing
-    // happens when the count is unchanged. Never while a search runs.
-    void resize(int count);
+    // happens when the count is unchanged. Never while a search runs. A
+    // helper whose thread (or memory) cannot be had is not started: returns
+    // the number of helpers there are, which may be below `count`.
+    int resize(int count);
     int count() const { return int(helpers.size()); }
     // Every helper starts searching `root` (copied to its own board).
     void start(const Position& root, const Strength& strength);

@@ -14,7 +14,7 @@
 namespace {
 
 // Generous: the ThreadSanitizer build runs many times slower.
-constexpr int Timeout = 60000;
+constexpr int Timeout = 180000;  // a hang, not a slow machine: ThreadSanitizer runs searches many times slower
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 

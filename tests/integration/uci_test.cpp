@@ -416,16 +416,20 @@ TEST(UciEnd, QuitOrEndOfInputDuringSearch) {
         std::vector<std::string> lines;
         bool quit;          // quit before closing the input
         int lastDepth;      // the depth of the last info line, 0: not checked
-        int minMs, maxMs;   // from closing the input to the end of the program
+        // From closing the input to the end of the program. The upper bounds
+        // tell an end from a search that never ends (infinite, ponder) or
+        // runs on far past its limit; they hold on a slow, loaded machine
+        // under the sanitizers (ten times a normal run and more).
+        int minMs, maxMs;
     } cases[] = {
-        {{"go infinite"}, true, 0, 0, 2000},
-        {{"go infinite"}, false, 0, 0, 2000},
-        {{"setoption name Ponder value true", "go ponder wtime 600000 btime 600000"}, false, 0, 0, 2000},
-        // The pipe a script sends: the answer comes from depth 12.
-        {{"go depth 12"}, false, 12, 0, 60000},
-        {{"go movetime 700"}, false, 0, 400, 5000},
-        {{"go wtime 3000 btime 3000 movestogo 4"}, false, 0, 200, 5000},
-        {{"go nodes 300000"}, false, 0, 0, 60000},
+        {{"go infinite"}, true, 0, 0, 20000},
+        {{"go infinite"}, false, 0, 0, 20000},
+        {{"setoption name Ponder value true", "go ponder wtime 600000 btime 600000"}, false, 0, 0, 20000},
+        // The pipe a script sends: the answer comes from depth 8.
+        {{"go depth 8"}, false, 8, 0, 100000},
+        {{"go movetime 700"}, false, 0, 400, 30000},
+        {{"go wtime 3000 btime 3000 movestogo 4"}, false, 0, 200, 30000},
+        {{"go nodes 100000"}, false, 0, 0, 100000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back() + (c.quit ? " + quit" : ""));
@@ -438,7 +442,7 @@ TEST(UciEnd, QuitOrEndOfInputDuringSearch) {
         if (c.quit) engine.send("quit");
         engine.closeInput();
         auto begin = std::chrono::steady_clock::now();
-        int status = engine.waitExit(Timeout * 3);
+        int status = engine.waitExit(Timeout * 6);
         int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
         EXPECT_EQ(status, 1);
         EXPECT_GE(ms, c.minMs);

@@ -80,9 +80,27 @@ TEST_F(Fen, AcceptAndRejectTable) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w", false, nullptr},
         {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
         {"", false, nullptr},
-        // Short ranks and a short board are filled with empty squares.
-        {"4k3/8/8/8/8/8/8/4K w", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
-        {"k/8/K w", true, "k7/8/K7/8/8/8/8/8 w - - 0 0"},
+        // Exactly eight ranks of eight squares: a short rank, a short board
+        // (seven ranks: no White king), a ninth rank.
+        {"4k3/8/8/8/8/8/8/4K w", false, nullptr},
+        {"k/8/K w", false, nullptr},
+        {"4k3/8/8/8/8/8/8 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", false, nullptr},
+        // The side not to move in check: ten queens on the black king, a pawn,
+        // a knight, a king next to the other, a rook through an open file.
+        {"3Q4/1Q4Q1/5Q2/Q6Q/2Q2Q2/Q6Q/2Q2Q2/3QK2k w - - 0 1", false, nullptr},
+        {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/5n2/8/4K3 b - - 0 1", false, nullptr},
+        {"8/8/8/3kK3/8/8/8/8 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", true, "4k3/8/8/8/8/8/8/4K2R w K - 0 0"},
+        {"R3k3/8/8/8/8/8/8/4K3 w - - 0 1", false, nullptr},
+        {"R3k3/8/8/8/8/8/8/4K3 b - - 0 1", true, "R3k3/8/8/8/8/8/8/4K3 b - - 0 0"},  // in check, to move
+        // Rights whose king or rook is not where they need it: dropped.
+        {"k7/8/8/8/8/8/8/K6R w K - 0 1", true, "k7/8/8/8/8/8/8/K6R w - - 0 0"},
+        {"r6k/8/8/8/8/8/8/7K b q - 0 1", true, "r6k/8/8/8/8/8/8/7K b - - 0 0"},
+        {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", true, "4k3/8/8/8/8/8/4K3/R6R w - - 0 0"},
+        {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", true, "4k3/8/8/8/8/8/8/R3K3 w - - 0 0"},
         // A rank describing more than eight squares never reaches the next rank.
         {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
         {"8p/8/8/8/8/8/8/8 w", false, nullptr},
