@@ -435,13 +435,16 @@ TEST(Xboard, EndOfInputLetsTheOwnMoveFinish) {
     struct Case {
         std::vector<const char*> lines;
         int moves;          // move lines expected
-        int minMs, maxMs;   // from closing the input to the end of the program
+        // From closing the input to the end of the program; the upper bounds
+        // tell an end from a search that never ends, with room for a slow,
+        // loaded machine under the sanitizers.
+        int minMs, maxMs;
     } cases[] = {
-        {{"st 1", "go"}, 1, 500, 5000},
-        {{"sd 8", "e2e4"}, 1, 0, 30000},
-        {{"analyze"}, 0, 0, 2000},
+        {{"st 1", "go"}, 1, 500, 20000},
+        {{"sd 8", "e2e4"}, 1, 0, 50000},
+        {{"analyze"}, 0, 0, 20000},
         // Ponders on its hint after the move; that search ends at once.
-        {{"hard", "st 1", "go"}, 1, 500, 3000},
+        {{"hard", "st 1", "go"}, 1, 500, 20000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back());

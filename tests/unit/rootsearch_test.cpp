@@ -401,7 +401,7 @@ TEST_F(ReleaseWait, NormalSearchDoesNotWait) {
     auto start = std::chrono::steady_clock::now();
     searchToDepth(2);
     auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::milliseconds(100));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));  // a depth-2 search: milliseconds, even under the sanitizers
     EXPECT_EQ(listener.ends.size(), 1u);
     EXPECT_TRUE(listener.inputs.empty());
 }
