@@ -83,12 +83,12 @@ bool attackedOnBoard(const u8 pieceOn[64], const u8 colourAt[64], int sq, int by
 // AnyRookFile for K/Q (and for the set-ups without a FEN): the outermost rook.
 constexpr int AnyRookFile = -1;
 
-void setupCastling(Position& pos, const int rookFile[4]);
+void setupCastling(Position& pos, const int rookFile[4], bool standard);
 
-void finishSetUp(Position& pos, const int rookFile[4]) {
+void finishSetUp(Position& pos, const int rookFile[4], bool standardCastling = false) {
     pos.opponent = pos.sideToMove ^ 1;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
-    setupCastling(pos, rookFile);
+    setupCastling(pos, rookFile, standardCastling);
     pos.hashKey = computeHashKey(pos);
     pos.pawnKey = computePawnKey(pos);
     pos.historyCount = 0;
@@ -135,7 +135,7 @@ void setStartPosition(Position& pos) {
     finishSetUp(pos, outermost);
 }
 
-bool readFen(Position& pos, const char* text) {
+bool readFen(Position& pos, const char* text, bool standardCastling) {
     initAttackTables();  // the check test below; built once
     // Everything is parsed into locals first: a refused text changes nothing.
     u8 pieceOn[64] = {};
@@ -275,18 +275,18 @@ bool readFen(Position& pos, const char* text) {
     pos.castleRights = u8(rights);
     pos.epFile = u8(epFile);
     pos.fiftyCount = u8(fifty);
-    finishSetUp(pos, rookFile);
+    finishSetUp(pos, rookFile, standardCastling);
     return true;
 }
 
 void setupCastling(Position& pos) {
     const int outermost[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
-    setupCastling(pos, outermost);
+    setupCastling(pos, outermost, false);
 }
 
 namespace {
 
-void setupCastling(Position& pos, const int rookFile[4]) {
+void setupCastling(Position& pos, const int rookFile[4], bool standard) {
     pos.castleKingSquare[Black] = pos.kingSquare[Black];
     pos.castleKingSquare[White] = pos.kingSquare[White];
 
@@ -318,6 +318,8 @@ void setupCastling(Position& pos, const int rookFile[4]) {
             if (rookFile[k] != AnyRookFile && f != rookFile[k]) continue;
             if (pos.pieces[colour][Rook] & bitOf(sq)) rookSq = sq;  // the farthest one wins
         }
+        // Standard chess: the king on e1/e8 and the rook in the corner.
+        if (standard && (fileOf(ksq) != 4 || fileOf(rookSq) != (queenside ? 0 : 7))) rookSq = -1;
         if (rookSq < 0) {
             rights &= ~SlotRight[k];
             continue;

@@ -253,7 +253,7 @@ void UciProtocol::position(const char* args) {
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
-        if (!readFen(e.game, fen)) return;
+        if (!readFen(e.game, fen, e.game.chess960 == 0)) return;
         if (moves) playMoveList(e.game, moves + 5);
     }
 }

@@ -157,7 +157,7 @@ int XboardProtocol::handleCommand(const char* line) {
         if (searchRunning()) {
             deferAndAbort(line);
         } else {
-            readFen(e.game, strchr(line, ' ') + 1);
+            readFen(e.game, strchr(line, ' ') + 1, e.game.chess960 == 0);
             forgetPonderExpectation();
             if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
         }

@@ -294,6 +294,34 @@ TEST(Hardening, FailedBookWritesLeaveTheOldBook) {
     EXPECT_EQ(left.size(), 2u);
 }
 
+// A position from the GUI: castling rights the pieces cannot have are
+// dropped, by the rules of standard chess unless the GUI chose Chess960.
+TEST(Hardening, GuiPositionsKeepOnlyPossibleCastlingRights) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* fen;  // printFEN's answer
+    } cases[] = {
+        {{"uci", "position fen 4k3/8/8/8/8/8/8/3K3R w K - 0 1"}, "4k3/8/8/8/8/8/8/3K3R w - - 0 0"},
+        {{"uci", "setoption name UCI_Chess960 value true", "position fen 4k3/8/8/8/8/8/8/3K3R w K - 0 1"},
+         "4k3/8/8/8/8/8/8/3K3R w K - 0 0"},
+        {{"uci", "position fen k7/8/8/8/8/8/8/K6R w K - 0 1"}, "k7/8/8/8/8/8/8/K6R w - - 0 0"},
+        {{"xboard", "force", "setboard 4k3/8/8/8/8/8/8/4K1R1 w K - 0 1"}, "4k3/8/8/8/8/8/8/4K1R1 w - - 0 0"},
+        {{"xboard", "variant fischerandom", "force", "setboard 4k3/8/8/8/8/8/8/4K1R1 w K - 0 1"},
+         "4k3/8/8/8/8/8/8/4K1R1 w K - 0 0"},
+        // Refused (the side not to move in check): the position stays.
+        {{"uci", "position fen 3Q4/1Q4Q1/5Q2/Q6Q/2Q2Q2/Q6Q/2Q2Q2/3QK2k w - - 0 1"},
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+    };
+    for (const Case& c : cases) {
+        ChildProcess engine({enginePath()});
+        for (const std::string& line : c.lines) engine.send(line);
+        engine.send("printFEN");
+        EXPECT_EQ(engine.waitFor(std::string(c.fen).substr(0, 2), Timeout), c.fen) << c.lines.back();
+        engine.send("quit");
+        EXPECT_EQ(engine.waitExit(Timeout), 1);
+    }
+}
+
 // Wrong arguments: one line and the failure status, at once (never the
 // protocol loop, which would wait for input).
 TEST(Hardening, ToolArgumentErrorsPrintOneLineAndFail) {

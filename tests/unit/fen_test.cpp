@@ -133,6 +133,36 @@ TEST_F(Fen, AcceptAndRejectTable) {
     }
 }
 
+// Standard chess needs the king on e1/e8 and the rook in its corner; Chess960
+// only the king between the rooks on its back rank.
+TEST_F(Fen, CastlingRightsOfStandardChessAndChess960) {
+    struct Case {
+        const char* text;
+        const char* standard;  // castling field written back
+        const char* chess960;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "K", "K"},
+        {"4k3/8/8/8/8/8/8/3K3R w K - 0 1", "-", "K"},
+        {"4k3/8/8/8/8/8/8/R2K4 w Q - 0 1", "-", "Q"},
+        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", "-", "K"},
+        {"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "-", "G"},
+        {"1r2k1r1/8/8/8/8/8/8/4K3 w kq - 0 1", "-", "kq"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", "KQkq"},
+        {"rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1", "-", "KQkq"},
+        {"k7/8/8/8/8/8/8/K6R w K - 0 1", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        for (const bool standard : {true, false}) {
+            ASSERT_TRUE(readFen(*pos, c.text, standard)) << c.text;
+            const std::string fen = written();
+            const size_t field = fen.find(' ', fen.find(' ') + 1) + 1;
+            EXPECT_EQ(fen.substr(field, fen.find(' ', field) - field), standard ? c.standard : c.chess960)
+                << c.text << (standard ? " (standard)" : " (Chess960)");
+            EXPECT_EQ(pos->hashKey, computeHashKey(*pos)) << c.text;
+        }
+    }
+}
+
 TEST_F(Fen, EnPassantFieldSetsFileAndKey) {
     ASSERT_TRUE(readFen(*pos, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
     EXPECT_EQ(pos->epFile, 5);
