@@ -184,6 +184,15 @@ TEST(Hardening, BookLargerThanTheMemoryLeftIsDropped) {
     }
 }
 
+// A hash table larger than the memory left: the table is allocated at the
+// largest size that fits and the engine plays on.
+TEST(Hardening, HashTableLargerThanTheMemoryLeftShrinks) {
+    if (!CanLimitAddressSpace) GTEST_SKIP() << "sanitizer build";
+    const Session s = limitedUciSession("ulimit -v 150000", {"setoption name Hash value 8192"});
+    EXPECT_NE(s.bestMove, "");
+    EXPECT_EQ(s.status, 1);
+}
+
 // A FIFO (with no writer), a link to /dev/zero and a directory are refused
 // at once wherever the program reads a file: quorle.ini at start-up, the book
 // file, and the tools' input files.
