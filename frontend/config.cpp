@@ -1,13 +1,14 @@
 #include "frontend/config.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "board/inputfile.h"
 #include "book/textsource.h"
 #include "frontend/application.h"
-#include "search/threads.h"
-#include "search/tt.h"
+#include "frontend/options.h"
+#include "frontend/textnumber.h"
 
 namespace {
 
@@ -18,22 +19,8 @@ inline bool endsLine(int c) { return c < 32 || c >= 128; }
 }  // namespace
 
 i32 parseDecimal(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    i64 value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p - '0');
-        if (value > 0x80000000LL) value = 0x80000000LL;  // saturate; keeps the sum from overflowing
-        ++p;
-    }
-    if (negative) value = -value;
-    if (value > 0x7fffffffLL) value = 0x7fffffffLL;
-    return static_cast<i32>(value);
+    while (*text == ' ' || *text == '\t') ++text;
+    return i32(clampNumber(readNumber(text), INT32_MIN, INT32_MAX));
 }
 
 namespace {
@@ -98,30 +85,18 @@ int readIniIntWith(TextSource& source, const char* key, i32& out) {
 // a fresh source.
 template <typename OpenSource>
 void readSettings(Application& app, OpenSource open) {
-    auto readInt = [&](const char* key, i32& out) {
+    // Every option with a key; the book file's value may be up to 1023
+    // characters long, longer than any number.
+    int count = 0;
+    const OptionDef* table = optionTable(count);
+    for (int i = 0; i < count; ++i) {
+        const OptionDef& def = table[i];
+        if (def.iniKey == nullptr) continue;
+        char value[BookFileNameSize];
         int found = 0;
-        open([&](TextSource& source) { found = readIniIntWith(source, key, out); });
-        return found;
-    };
-    if (readInt("Hash", app.hashSizeMb)) {
-        // Within the range the UCI option advertises (quorle.ini is read
-        // before any protocol, by the tools and the xboard interpreter).
-        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
-        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+        open([&](TextSource& source) { found = readIniStringWith(source, def.iniKey, value, sizeof value); });
+        if (found) presetFromIni(app, def, value);
     }
-    if (readInt("Threads", app.threads)) {
-        if (app.threads < 1) app.threads = 1;
-        if (app.threads > MaxSearchThreads) app.threads = MaxSearchThreads;
-    }
-    readInt("Book", app.useBook);
-    char bookFile[BookFileNameSize];
-    int found = 0;
-    open([&](TextSource& source) { found = readIniStringWith(source, "BookFile", bookFile, sizeof bookFile); });
-    if (found) storeBookFileName(app, bookFile);
-    readInt("UseStrength", app.useStrength);
-    readInt("StrengthELO", app.strengthElo);
-    readInt("LogLevel", app.logLevel);
-    readInt("LogFormat", app.logFormat);
 }
 
 }  // namespace

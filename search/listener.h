@@ -1,4 +1,5 @@
 // The search reports only through a SearchListener; each protocol owns one.
+// Its calls come from the searching thread.
 #pragma once
 #include "board/move.h"
 
@@ -13,14 +14,9 @@ public:
                                int /*bound*/, double /*elapsedMicros*/) {}
     virtual void onHashFull(int /*permille*/) {}
     virtual void onDepth(int /*depth*/) {}
-    virtual void onInputAvailable() {}
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
     // A one-line notice for the GUI's log (UCI "info string", xboard "#").
     virtual void onNotice(const char* /*text*/) {}
-
-    // Set once the program is to end (a quit command or the end of input):
-    // a search waiting for the GUI's release stops waiting.
-    const bool* quitFlag = nullptr;
 };
 
 class NullListener : public SearchListener {};

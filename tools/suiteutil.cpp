@@ -8,12 +8,11 @@
 
 #include "board/inputfile.h"
 
-FILE* openSuiteFile(const char* fileName) {
+FILE* openSuiteFile(const char* fileName, Report& out) {
     FILE* file = openInputFile(fileName, "r");
     if (file == nullptr) {
         const int error = errno;
-        printf("Cannot read %s : %s\n", fileName, error == EINVAL ? "not a regular file" : strerror(error));
-        fflush(stdout);
+        out.line("Cannot read %s : %s", fileName, error == EINVAL ? "not a regular file" : strerror(error));
     }
     return file;
 }

@@ -1,0 +1,233 @@
+#include "frontend/options.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "book/book.h"
+#include "book/bookfile.h"
+#include "frontend/application.h"
+#include "frontend/commandtext.h"
+#include "frontend/config.h"
+#include "frontend/engine.h"
+#include "frontend/output.h"
+#include "frontend/textnumber.h"
+#include "search/pvline.h"
+#include "search/threads.h"
+#include "search/tt.h"
+
+namespace {
+
+bool isTrue(const char* value) { return startsWith(value, "true"); }
+
+i32 spinOf(const OptionDef& def, const char* value) { return i32(spinValue(def, readNumber(value))); }
+
+void applyHash(Options& o, const OptionDef& def, const char* value) {
+    const i32 mb = spinOf(def, value);
+    o.engine->game.hashSizeMb = mb;
+    allocateTable(u32(mb));
+}
+
+void applyThreads(Options& o, const OptionDef& def, const char* value) {
+    setSearchThreads(*o.engine, spinOf(def, value));
+}
+
+void applyPonder(Options& o, const OptionDef&, const char* value) {
+    Engine& e = *o.engine;
+    if (isTrue(value)) {
+        e.game.ponder = 1;
+        return;
+    }
+    e.game.ponder = 0;
+    // A ponder search running now watches the clock from here on; one that is
+    // already being stopped keeps its flag, with which its end takes the
+    // expected move back.
+    if (!e.stopping()) e.ponderhit();
+}
+
+// Loads the book file named in the Application; on failure the book is off.
+void loadNamedBook(Options& o) {
+    if (!loadBook(o.engine->game, o.app->bookFile)) {
+        printLine("info string book file not found");
+        o.app->useBook = 0;
+    }
+}
+
+void applyOwnBook(Options& o, const OptionDef&, const char* value) {
+    if (isTrue(value)) {
+        o.app->useBook = 1;
+        loadNamedBook(o);
+    } else {
+        o.app->useBook = 0;
+        o.engine->game.bookUsable = 0;
+        clearBook();
+    }
+}
+
+void applyBookFile(Options& o, const OptionDef&, const char* value) {
+    // Longer than any usable file name: refused, the previous name stays.
+    if (!storeBookFileName(*o.app, value)) return;
+    if (o.app->useBook == 1) loadNamedBook(o);
+}
+
+void applyClearHash(Options&, const OptionDef&, const char*) { clearTable(); }
+
+void applyChess960(Options& o, const OptionDef&, const char* value) { o.engine->game.chess960 = isTrue(value) ? 1 : 0; }
+
+// A search copies the limits when it starts: the running one keeps its count.
+void applyMultiPv(Options& o, const OptionDef& def, const char* value) {
+    o.engine->game.limits.multiPv = spinOf(def, value);
+}
+
+void applyStrength(Options& o) {
+    o.engine->game.strength = strengthAt(o.limitStrength ? o.requestedElo : MaxStrengthElo);
+}
+
+void applyLimitStrength(Options& o, const OptionDef&, const char* value) {
+    o.limitStrength = isTrue(value);
+    applyStrength(o);
+}
+
+void applyElo(Options& o, const OptionDef& def, const char* value) {
+    o.requestedElo = spinOf(def, value);
+    applyStrength(o);
+}
+
+using T = OptionType;
+using W = OptionTiming;
+
+// quorle.ini's LogLevel and LogFormat keys name no option: the program keeps
+// no log, and the reader passes over them like any unknown key.
+const OptionDef Table[] = {
+    {"Hash", T::Spin, DefaultHashMegabytes, MinHashMegabytes, MaxHashMegabytes, nullptr, false, W::AfterSearch,
+     applyHash, "Hash", &Application::hashSizeMb},
+    {"Threads", T::Spin, 1, 1, MaxSearchThreads, nullptr, false, W::AtOnce, applyThreads, "Threads",
+     &Application::threads},
+    {"Ponder", T::Check, 0, 0, 1, nullptr, false, W::AtOnce, applyPonder, nullptr, nullptr},
+    {"OwnBook", T::Check, 0, 0, 1, nullptr, false, W::AfterSearch, applyOwnBook, "Book", &Application::useBook},
+    {"Book File", T::String, 0, 0, 0, DefaultBookFileName, false, W::AfterSearch, applyBookFile, "BookFile",
+     nullptr},
+    {"Clear Hash", T::Button, 0, 0, 0, nullptr, false, W::AfterSearch, applyClearHash, nullptr, nullptr},
+    {"UCI_Chess960", T::Check, 0, 0, 1, nullptr, false, W::AfterSearch, applyChess960, nullptr, nullptr},
+    {"MultiPV", T::Spin, 1, 1, MaxMultiPv, nullptr, false, W::AtOnce, applyMultiPv, nullptr, nullptr},
+    {"UCI_LimitStrength", T::Check, 0, 0, 1, nullptr, false, W::AtOnce, applyLimitStrength, "UseStrength",
+     &Application::useStrength},
+    {"UCI_Elo", T::Spin, MaxStrengthElo, MinStrengthElo, MaxStrengthElo, nullptr, true, W::AtOnce, applyElo,
+     "StrengthELO", &Application::strengthElo},
+};
+constexpr int TableSize = int(sizeof Table / sizeof Table[0]);
+static_assert(TableSize <= Options::PendingCapacity);
+
+// setoption's value: "value " and then a value that neither is empty nor
+// starts with a blank.
+const char* valueAfter(const char* text) {
+    if (!startsWith(text, "value ")) return nullptr;
+    const char* v = text + 6;
+    return *v == '\0' || *v == ' ' ? nullptr : v;
+}
+
+}  // namespace
+
+const OptionDef* optionTable(int& count) {
+    count = TableSize;
+    return Table;
+}
+
+const OptionDef* findOption(const char* name) {
+    for (const OptionDef& def : Table)
+        if (strcasecmp(def.name, name) == 0) return &def;
+    return nullptr;
+}
+
+i64 spinValue(const OptionDef& def, i64 n) {
+    if (def.unsignedValue && (n < 0 || n > def.max)) return def.max;
+    return clampNumber(n, def.min, def.max);
+}
+
+void presetFromIni(Application& app, const OptionDef& def, const char* text) {
+    if (def.type == OptionType::String) {
+        storeBookFileName(app, text);
+        return;
+    }
+    const i64 n = parseDecimal(text);
+    app.*def.iniSetting = i32(def.type == OptionType::Spin ? spinValue(def, n) : n);
+}
+
+void Options::printUciList() const {
+    for (const OptionDef& def : Table) {
+        switch (def.type) {
+            case T::Spin:
+                printLine("option name %s type spin default %lld min %lld max %lld", def.name,
+                          static_cast<long long>(def.defaultValue), static_cast<long long>(def.min),
+                          static_cast<long long>(def.max));
+                break;
+            case T::Check:
+                printLine("option name %s type check default %s", def.name, def.defaultValue ? "true" : "false");
+                break;
+            case T::String:
+                printLine("option name %s type string default %s", def.name, def.defaultText);
+                break;
+            case T::Button:
+                printLine("option name %s type button", def.name);
+                break;
+            case T::Combo:
+                printLine("option name %s type combo default %s", def.name, def.defaultText);
+                break;
+        }
+    }
+}
+
+void Options::setFromUci(const char* args) {
+    if (!startsWith(args, "name ")) return;
+    const char* name = args + 5;
+    for (const OptionDef& def : Table) {
+        const size_t length = strlen(def.name);
+        if (strncasecmp(name, def.name, length) != 0) continue;
+        if (def.type == T::Button) {
+            // Whatever follows the name: a button takes no value.
+            set(def, nullptr);
+            return;
+        }
+        if (name[length] != ' ') continue;
+        if (const char* value = valueAfter(name + length + 1)) set(def, value);
+        return;
+    }
+}
+
+bool Options::set(const char* name, const char* value) {
+    const OptionDef* def = findOption(name);
+    if (def == nullptr) return false;
+    set(*def, value);
+    return true;
+}
+
+void Options::set(const OptionDef& def, const char* value) {
+    if (def.timing == OptionTiming::AtOnce || !searchRunning()) {
+        def.apply(*this, def, value);
+        return;
+    }
+    // Held until the search ends; an earlier change of the same option gives way.
+    int slot = 0;
+    while (slot < pendingCount && pending[slot].def != &def) ++slot;
+    if (slot < pendingCount) {
+        for (int i = slot + 1; i < pendingCount; ++i) pending[i - 1] = std::move(pending[i]);
+        --pendingCount;
+    }
+    Pending& p = pending[pendingCount++];
+    p.def = &def;
+    p.button = value == nullptr;
+    p.value = value ? value : "";
+}
+
+void Options::applyPendingOptions() {
+    // An option applied here never runs into a search, so nothing is added meanwhile.
+    const int count = pendingCount;
+    pendingCount = 0;
+    for (int i = 0; i < count; ++i) {
+        Pending& p = pending[i];
+        p.def->apply(*this, *p.def, p.button ? nullptr : p.value.c_str());
+        p.value.clear();
+    }
+}
+
+bool Options::searchRunning() const { return engine->searching(); }
