@@ -29,4 +29,9 @@ struct Application {
     i32 logFormat = 0;
     char architecture[8] = {};
     char bookFile[BookFileNameSize] = "quorlebook-11.bin";
+    // quorle.ini's tablebase settings, applied at start-up ("" and -1: not set).
+    char syzygyPath[BookFileNameSize] = "";
+    i32 syzygyProbeDepth = -1;
+    i32 syzygy50MoveRule = -1;
+    i32 syzygyProbeLimit = -1;
 };

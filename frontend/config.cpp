@@ -5,6 +5,7 @@
 
 #include "book/textsource.h"
 #include "frontend/application.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -119,6 +120,13 @@ void readSettings(Application& app, OpenSource open) {
     if (found) storeBookFileName(app, bookFile);
     readInt("UseStrength", app.useStrength);
     readInt("StrengthELO", app.strengthElo);
+    open([&](TextSource& source) { readIniStringWith(source, "SyzygyPath", app.syzygyPath, sizeof app.syzygyPath); });
+    readInt("SyzygyProbeDepth", app.syzygyProbeDepth);
+    char rule50[8];
+    found = 0;
+    open([&](TextSource& source) { found = readIniStringWith(source, "Syzygy50MoveRule", rule50, sizeof rule50); });
+    if (found) app.syzygy50MoveRule = strcmp(rule50, "true") == 0 || strcmp(rule50, "1") == 0 ? 1 : 0;
+    readInt("SyzygyProbeLimit", app.syzygyProbeLimit);
     readInt("LogLevel", app.logLevel);
     readInt("LogFormat", app.logFormat);
 }
@@ -175,6 +183,18 @@ void readConfiguration(Application& app) {
         use(source);
         fclose(file);
     });
+}
+
+void applyTablebaseSettings(Application& app) {
+    TablebaseOptions& options = tablebaseOptions();
+    if (app.syzygyProbeDepth >= 0)
+        options.probeDepth = app.syzygyProbeDepth < MinSyzygyProbeDepth   ? MinSyzygyProbeDepth
+                             : app.syzygyProbeDepth > MaxSyzygyProbeDepth ? MaxSyzygyProbeDepth
+                                                                          : app.syzygyProbeDepth;
+    if (app.syzygy50MoveRule >= 0) options.rule50 = app.syzygy50MoveRule != 0;
+    if (app.syzygyProbeLimit >= 0)
+        options.probeLimit = app.syzygyProbeLimit > MaxSyzygyProbeLimit ? MaxSyzygyProbeLimit : app.syzygyProbeLimit;
+    if (app.syzygyPath[0] != '\0') loadTablebases(app.syzygyPath);
 }
 
 void readConfigurationText(Application& app, const char* text, size_t size) {

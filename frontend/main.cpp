@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     app.inputBuffer = new char[InputBufferSize]();
 
     readConfiguration(app);
+    applyTablebaseSettings(app);
 
     app.engine = new Engine();  // the defaults of its definition
 

@@ -15,6 +15,7 @@
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
+#include "search/syzygy.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -145,6 +146,15 @@ void UciProtocol::identify() {
     printLine("option name MultiPV type spin default 1 min 1 max %d", MaxMultiPv);
     printLine("option name UCI_LimitStrength type check default false");
     printLine("option name UCI_Elo type spin default %d min %d max %d", 2600, 1000, 2600);
+#ifndef QUORLE_NO_SYZYGY
+    // Their current settings (quorle.ini may have set them) as the defaults.
+    const TablebaseOptions& tb = tablebaseOptions();
+    printLine("option name SyzygyPath type string default %s", tablebasePath());
+    printLine("option name SyzygyProbeDepth type spin default %d min %d max %d", tb.probeDepth, MinSyzygyProbeDepth,
+              MaxSyzygyProbeDepth);
+    printLine("option name Syzygy50MoveRule type check default %s", tb.rule50 ? "true" : "false");
+    printLine("option name SyzygyProbeLimit type spin default %d min 0 max %d", tb.probeLimit, MaxSyzygyProbeLimit);
+#endif
     // quorle.ini's Hash, Book and BookFile do not apply to UCI: the GUI sets them.
     initialise(*engine, 32);
     newGame(*engine);
@@ -331,6 +341,24 @@ void UciProtocol::setOption(const char* args) {
             limitStrength = startsWith(v, "true");
             e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
         }
+#ifndef QUORLE_NO_SYZYGY
+    } else if (startsWith(name, "SyzygyPath ") || strcmp(name, "SyzygyPath") == 0) {
+        // "value" alone (or nothing) empties the path.
+        const char* after = name + 10;
+        if (!running && (*after == '\0' || strcmp(after, " value") == 0 || (v = valueOf(after + 1)))) {
+            char text[96];
+            describeTablebaseFiles(loadTablebases(v ? v : ""), text, sizeof text);
+            printLine("info string %s", text);
+        }
+    } else if (startsWith(name, "SyzygyProbeDepth ")) {
+        if ((v = valueOf(name + 17)) && !running)
+            tablebaseOptions().probeDepth = int(clampNumber(readNumber(v), MinSyzygyProbeDepth, MaxSyzygyProbeDepth));
+    } else if (startsWith(name, "Syzygy50MoveRule ")) {
+        if ((v = valueOf(name + 17)) && !running) tablebaseOptions().rule50 = startsWith(v, "true");
+    } else if (startsWith(name, "SyzygyProbeLimit ")) {
+        if ((v = valueOf(name + 17)) && !running)
+            tablebaseOptions().probeLimit = int(clampNumber(readNumber(v), 0, MaxSyzygyProbeLimit));
+#endif
     } else if (startsWith(name, "UCI_Chess960 ")) {
         if ((v = valueOf(name + 13)) && !running) e.game.chess960 = startsWith(v, "true") ? 1 : 0;
     }

@@ -9,6 +9,7 @@
 #include "frontend/engine.h"
 #include "frontend/game.h"
 #include "search/reset.h"
+#include "search/syzygy.h"
 
 namespace {
 
@@ -44,13 +45,17 @@ void printInfo(const Engine& engine, const char* prefix, int depth, const PvLine
                int bound, double elapsedMicros) {
     const char* kind;
     int value;
-    scoreText(pv.length > 0 ? pv.pairs[0].score : 0, kind, value);
+    scoreText(reportedRootScore(engine.searcher, pv.length > 0 ? pv.pairs[0].score : 0), kind, value);
     int millis, nps;
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
     pvToText(pv, castleTextOf(engine.game), text);
-    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d pv %s", prefix, depth, selDepth,
-              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, text);
+    // Tablebase hits once the search has probed.
+    char hits[32] = "";
+    if (const u64 tbHits = searchTbHits(engine.searcher))
+        snprintf(hits, sizeof hits, "tbhits %llu ", static_cast<unsigned long long>(tbHits));
+    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d %spv %s", prefix, depth, selDepth,
+              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, hits, text);
 }
 
 }  // namespace

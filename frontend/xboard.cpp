@@ -30,6 +30,7 @@
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
+#include "search/syzygy.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "frontend/game.h"
@@ -131,6 +132,14 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
         protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
+#ifndef QUORLE_NO_SYZYGY
+    } else if (startsWith(line, "egtpath syzygy ")) {
+        if (!e.searcher.searching) {
+            char text[96];
+            describeTablebaseFiles(loadTablebases(line + 15), text, sizeof text);
+            printLine("# %s", text);
+        }
+#endif
     } else if (startsWith(line, "cores ")) {
         setSearchThreads(e, int(clampNumber(numberAfterBlank(line), 1, MaxSearchThreads)));
     } else if (startsWith(line, "ping ")) {
@@ -202,10 +211,15 @@ void XboardProtocol::startUp() {
     if (app->useStrength) e.game.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
+#ifdef QUORLE_NO_SYZYGY
+    const char* egt = "";
+#else
+    const char* egt = "egt=\"syzygy\" ";
+#endif
     printLine(
         "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
-        "variants=\"normal,fischerandom\" smp=1 done=1 colors=0",
-        VersionText, architecture);
+        "variants=\"normal,fischerandom\" smp=1 %sdone=1 colors=0",
+        VersionText, architecture, egt);
 }
 
 void XboardProtocol::resetGameState() {

@@ -20,6 +20,7 @@
 #include "search/movepicker.h"
 #include "search/search.h"
 #include "search/searchconstants.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -170,6 +171,8 @@ int orderRootMoves(Searcher& e, bool rootInCheck) {
         unmakeMove(pos, m);
     }
     sortByScore(root.list, kept);
+    // In the tablebases: only the moves that keep the best result.
+    kept = rankRootMovesByTablebase(e, root.list, kept);
     root.count = u32(kept);
     root.cursor = 0;
     return kept;
@@ -506,7 +509,7 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         return none;
     }
 
-    const Move bookMove = consultBook ? bookMoveForRoot(pos) : NoMove;
+    const Move bookMove = consultBook && !rootInTablebases(pos) ? bookMoveForRoot(pos) : NoMove;
     if (bookMove != NoMove) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
