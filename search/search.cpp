@@ -102,7 +102,7 @@ int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nul
     // Endgame tablebases: a proven win, draw or loss settles the node.
     if (searcher.tbProbeLimit != 0) {
         int score;
-        if (probeTablebaseNode(searcher, depth, ply, alpha, beta, score)) return score;
+        if (probeTablebaseNode(searcher, depth, ply, score)) return score;
     }
 
     HistoryEntry& node = pos.history[pos.historyCount];

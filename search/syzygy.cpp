@@ -214,7 +214,7 @@ int probeWdl(const Position& pos) {
 #endif
 }
 
-bool probeTablebaseNode(Searcher& searcher, int depth, int ply, int alpha, int beta, int& score) {
+bool probeTablebaseNode(Searcher& searcher, int depth, int ply, int& score) {
     const Position& pos = searcher.position;
     if (pos.castleRights != 0 || pos.fiftyCount != 0) return false;
     const int pieces = popCount(pos.occupied);
@@ -224,14 +224,15 @@ bool probeTablebaseNode(Searcher& searcher, int depth, int ply, int alpha, int b
     if (wdl == TbProbeFailed) return false;
     ++searcher.tbHits;
 
+    // The result settles the node whatever the window: a win is worth at
+    // least a tablebase win here (a mate within the tables would be worth
+    // more, but the root ranks by distance to zeroing, not by the search's
+    // mates), a loss at most a tablebase loss.
     const int v = tablebaseScore(wdl, ply, options.rule50);
     const int bound = v > DrawScore ? LowerBound : v < DrawScore ? UpperBound : ExactBound;
-    if (bound == ExactBound || (bound == LowerBound && v >= beta) || (bound == UpperBound && v <= alpha)) {
-        storeEntry(pos.hashKey, NoMove, v, TablebaseEntryDepth, ply, bound);
-        score = v;
-        return true;
-    }
-    return false;
+    storeEntry(pos.hashKey, NoMove, v, TablebaseEntryDepth, ply, bound);
+    score = v;
+    return true;
 }
 
 bool rootInTablebases(const Position& pos) {

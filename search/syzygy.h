@@ -74,10 +74,10 @@ int rankRootMovesByTablebase(Searcher& searcher, MoveEntry* list, int count);
 // The root is covered by the loaded tables (no book move is wanted there).
 bool rootInTablebases(const Position& pos);
 
-// Interior node: when the position is probed and the result settles the node
-// for (alpha, beta), stores it in the transposition table, sets `score` and
-// returns true. Counts a hit for every successful probe.
-bool probeTablebaseNode(Searcher& searcher, int depth, int ply, int alpha, int beta, int& score);
+// Interior node: when the position is probed (see Searcher::tbProbeLimit),
+// stores the result in the transposition table as the bound it proves, sets
+// `score` (the node's value) and returns true; counts the hit.
+bool probeTablebaseNode(Searcher& searcher, int depth, int ply, int& score);
 
 // The score to report for a root line: the tablebase result of the root when
 // the search ran without interior probes and found no mate.
