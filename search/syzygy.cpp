@@ -145,6 +145,7 @@ bool sameMove(TbMove tb, Move m) {
 
 // Root ranking results; guarded by rootMutex (too large for a thread's stack).
 TbRootMoves rootResults;
+unsigned moveResults[TB_MAX_MOVES];
 
 #endif
 
@@ -254,6 +255,7 @@ int rankRootMovesByTablebase(Searcher& searcher, MoveEntry* list, int count) {
     if (searcher.tbProbeLimit == 0 || !rootInTablebases(pos) || count == 0) return count;
 
     int rank[MoveListCapacity];
+    int distance[MoveListCapacity];  // plies to the next zeroing move of a win, through this move
     bool byDtz = true;
     int bestRank = -1000000;
     int bestScore = 0;
@@ -269,6 +271,20 @@ int rankRootMovesByTablebase(Searcher& searcher, MoveEntry* list, int count) {
                                    f.rule50, 0, f.ep, f.whiteToMove, options.rule50, &rootResults);
         }
         if (!ok) return count;
+        for (int i = 0; i < count; ++i) distance[i] = 0;
+        if (byDtz) {
+            // Per move DTZ: tb_probe_root_dtz ranks every win within the
+            // fifty-move counter alike.
+            const unsigned root = tb_probe_root(f.white, f.black, f.kings, f.queens, f.rooks, f.bishops, f.knights,
+                                                f.pawns, f.rule50, 0, f.ep, f.whiteToMove, moveResults);
+            for (int i = 0; root != TB_RESULT_FAILED && i < count; ++i) {
+                for (int j = 0; j < TB_MAX_MOVES && moveResults[j] != TB_RESULT_FAILED; ++j) {
+                    const unsigned r = moveResults[j];
+                    const TbMove asMove = TbMove(TB_GET_FROM(r) << 6 | TB_GET_TO(r) | TB_GET_PROMOTES(r) << 12);
+                    if (sameMove(asMove, list[i].move) && TB_GET_WDL(r) == TB_WIN) distance[i] = int(TB_GET_DTZ(r));
+                }
+            }
+        }
         for (int i = 0; i < count; ++i) {
             unsigned j = 0;
             while (j < rootResults.size && !sameMove(rootResults.moves[j].move, list[i].move)) ++j;
@@ -307,8 +323,13 @@ int rankRootMovesByTablebase(Searcher& searcher, MoveEntry* list, int count) {
         }
         return count;
     }
+    // A win keeps only its quickest way to the next zeroing move (ranked
+    // equal by the library, the others may wander within the fifty moves).
+    int nearest = 0;
     for (int i = 0; i < count; ++i)
-        if (rank[i] == bestRank) list[kept++] = list[i];
+        if (rank[i] == bestRank && distance[i] > 0 && (nearest == 0 || distance[i] < nearest)) nearest = distance[i];
+    for (int i = 0; i < count; ++i)
+        if (rank[i] == bestRank && (nearest == 0 || distance[i] == nearest)) list[kept++] = list[i];
     // The ranking keeps the result; the search below it only has to choose
     // well among the moves that keep it, by its own evaluation (tablebase
     // scores would make all of them look alike). With WDL ranking alone the

@@ -266,10 +266,13 @@ TEST_F(SyzygyTest, RootKeepsOnlyTheMovesThatKeepTheBestResult) {
         bool rule50;
         std::set<std::string> kept;
     } cases[] = {
-        // KPK: four king moves keep the win (fathom's WinningMoves).
-        {"8/8/4k3/8/8/3K4/3P4/8 w - - 0 1", true, {"d3c3", "d3c4", "d3d4", "d3e4"}},
-        // Promotion: queen and rook win, bishop and knight only draw.
-        {"5k2/P7/2K5/8/8/8/8/8 w - - 0 1", true, {"a7a8q", "a7a8r", "c6b5", "c6b6", "c6b7", "c6c5", "c6c7", "c6d5", "c6d6", "c6d7"}},
+        // KPK: four king moves keep the win (fathom's WinningMoves); Kd4
+        // reaches the next pawn move soonest (DTZ 5, the others 7 and 11).
+        {"8/8/4k3/8/8/3K4/3P4/8 w - - 0 1", true, {"d3d4"}},
+        // Promotion to queen or rook wins at once; bishop and knight draw.
+        {"5k2/P7/2K5/8/8/8/8/8 w - - 0 1", true, {"a7a8q", "a7a8r"}},
+        // KQK: the mate in one.
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", true, {"c1c8"}},
         // Drawn KRKR: the one move that loses the rook is gone.
         {"8/8/1k6/5r2/8/2R5/6K1/8 b - - 0 1", true, {}},
     };
