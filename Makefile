@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 DATADIR ?= $(PREFIX)/share/quorle
 
-.PHONY: all deps build build64 buildpopcnt build32 buildasan buildtsan run test bench install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
+.PHONY: all deps build build64 buildpopcnt build32 buildasan buildtsan run test bench calibrate install clean referee fuzzdeps buildfuzz fuzz fuzzmerge
 
 # Coverage-guided fuzzing: clang with libFuzzer. `make fuzz FUZZ_SECONDS=600`
 # runs every surface that long, one after another on one core;
@@ -54,9 +54,14 @@ build32: build/32/Makefile
 	cmake --build build/32 -j $(JOBS)
 buildasan: build/asan/Makefile
 	cmake --build build/asan -j $(JOBS)
-# ThreadSanitizer: only the program and the multi-threaded search test.
+# ThreadSanitizer: the program (protocol thread, search thread, helpers) and
+# the tests that drive it through UCI and xboard.
+TSAN_TESTS := threads_test uci_test xboard_test robustness_test
+# The hostile-file runs of the command-line tools start no thread of their
+# own and take minutes under ThreadSanitizer (the perft suites).
+TSAN_SKIP := -HostileFiles.ToolsEndNormallyOrRefuse
 buildtsan: build/tsan/Makefile
-	cmake --build build/tsan -j $(JOBS) --target $(word 1,$(PROGRAMS)) threads_test
+	cmake --build build/tsan -j $(JOBS) --target $(word 1,$(PROGRAMS)) $(TSAN_TESTS)
 
 build: build64 buildpopcnt build32
 
@@ -68,15 +73,15 @@ run: deps build64
 
 # Unit and integration tests on the x86-64 program; the integration smoke
 # tests again on the popcnt and i386 programs; then everything once more
-# under AddressSanitizer + UBSan; the multi-threaded search under
-# ThreadSanitizer.
+# under AddressSanitizer + UBSan; the threaded program through UCI, xboard,
+# the robustness batches and the multi-threaded search under ThreadSanitizer.
 test: deps referee build buildasan buildtsan
 	cd build/64 && ctest --output-on-failure -j $(JOBS)
 	for p in quorle-18-linux-64-popcnt quorle-18-linux-32; do \
 	  QUORLE_BIN=$(CURDIR)/$(BIN)/$$p QUORLE_DATA_DIR=$(CURDIR)/tests/data ./build/64/smoke_test || exit 1; done
 	./tests/bench/signature.sh $(addprefix $(BIN)/,$(PROGRAMS))
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
-	cd build/tsan && ctest --output-on-failure -R '^threads_test$$'
+	cd build/tsan && GTEST_FILTER=$(TSAN_SKIP) ctest --output-on-failure -j $(JOBS) -R '^(threads|uci|xboard|robustness)_test$$'
 
 fuzzdeps:
 	@missing=""; for p in $(FUZZ_PACKAGES) cmake make; do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -102,6 +107,12 @@ fuzzmerge: buildfuzz
 
 bench: deps buildpopcnt
 	./tests/bench.sh $(BIN)/quorle-18-linux-64-popcnt build/popcnt/quorle-evalbench
+
+# Strength levels measured against Stockfish's UCI_Elo, one game at a time
+# (about 15 s a game: the defaults take several hours). README: "Strength levels".
+CALIBRATE_ARGS ?=
+calibrate: deps referee buildpopcnt
+	python3 tests/games/calibrate.py --engine $(BIN)/quorle-18-linux-64-popcnt $(CALIBRATE_ARGS)
 
 install: build
 	install -d "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(DATADIR)"

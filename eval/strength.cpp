@@ -6,14 +6,7 @@ namespace {
 
 constexpr int LevelCount = MaxStrengthElo - MinStrengthElo + 1;
 
-// The derived values are defined in single precision with truncation:
-//   w = trunc((elo - 1000) * 0.0625)
-//   T = trunc((1.0 - (elo - 1000) * 0.000625) * 100) * 100
-// Folding them into tables at compile time gives every build the same
-// IEEE single-precision results (the i386 build would otherwise risk x87
-// excess precision) and keeps float arithmetic out of the evaluation. Note that
-// the float rounding of 0.000625 makes T one step lower than exact arithmetic
-// at a few levels (1752, 2488); the tables keep that.
+// The derived values of every internal level, looked up on every call.
 struct StrengthTables {
     std::array<u8, LevelCount> weight{};
     std::array<i32, LevelCount> threshold{};
@@ -22,13 +15,8 @@ struct StrengthTables {
 constexpr StrengthTables buildTables() {
     StrengthTables t{};
     for (int i = 0; i < LevelCount; ++i) {
-        const float offset = static_cast<float>(i);
-        const float w = offset * 0.0625f;
-        t.weight[i] = static_cast<u8>(static_cast<int>(w));
-        const float scaled = offset * 0.000625f;
-        const float remaining = 1.0f - scaled;
-        const float percent = remaining * 100.0f;
-        t.threshold[i] = static_cast<int>(percent) * 100;
+        t.weight[i] = static_cast<u8>(levelWeight(MinStrengthElo + i));
+        t.threshold[i] = levelThreshold(MinStrengthElo + i);
     }
     return t;
 }
@@ -42,10 +30,10 @@ static_assert(Tables.weight[1585] == 99 && Tables.threshold[1585] == 0);
 static_assert(Tables.weight[1600] == 100 && Tables.threshold[1600] == 0);
 
 inline int levelIndex(const Strength& strength) {
-    i32 elo = strength.elo;
-    if (elo < MinStrengthElo) elo = MinStrengthElo;
-    if (elo > MaxStrengthElo) elo = MaxStrengthElo;
-    return elo - MinStrengthElo;
+    i32 level = strength.level;
+    if (level < MinStrengthElo) level = MinStrengthElo;
+    if (level > MaxStrengthElo) level = MaxStrengthElo;
+    return level - MinStrengthElo;
 }
 
 }  // namespace
@@ -59,7 +47,8 @@ Strength strengthAt(int elo) {
         strength.elo = MaxStrengthElo;
     else
         strength.elo = static_cast<i32>(level);
-    strength.limited = strength.elo < MaxStrengthElo ? 1 : 0;
+    strength.level = calibratedLevel(strength.elo);
+    strength.limited = strength.level < MaxStrengthElo ? 1 : 0;
     return strength;
 }
 

@@ -1,13 +1,14 @@
 #include "frontend/config.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "book/textsource.h"
 #include "frontend/application.h"
+#include "frontend/options.h"
+#include "frontend/textnumber.h"
 #include "search/syzygy.h"
-#include "search/threads.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -18,22 +19,8 @@ inline bool endsLine(int c) { return c < 32 || c >= 128; }
 }  // namespace
 
 i32 parseDecimal(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    i64 value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p - '0');
-        if (value > 0x80000000LL) value = 0x80000000LL;  // saturate; keeps the sum from overflowing
-        ++p;
-    }
-    if (negative) value = -value;
-    if (value > 0x7fffffffLL) value = 0x7fffffffLL;
-    return static_cast<i32>(value);
+    while (*text == ' ' || *text == '\t') ++text;
+    return i32(clampNumber(readNumber(text), INT32_MIN, INT32_MAX));
 }
 
 namespace {
@@ -98,37 +85,18 @@ int readIniIntWith(TextSource& source, const char* key, i32& out) {
 // a fresh source.
 template <typename OpenSource>
 void readSettings(Application& app, OpenSource open) {
-    auto readInt = [&](const char* key, i32& out) {
+    // Every option with a key; the book file's value may be up to 1023
+    // characters long, longer than any number.
+    int count = 0;
+    const OptionDef* table = optionTable(count);
+    for (int i = 0; i < count; ++i) {
+        const OptionDef& def = table[i];
+        if (def.iniKey == nullptr) continue;
+        char value[BookFileNameSize];
         int found = 0;
-        open([&](TextSource& source) { found = readIniIntWith(source, key, out); });
-        return found;
-    };
-    if (readInt("Hash", app.hashSizeMb)) {
-        // Within the range the UCI option advertises (quorle.ini is read
-        // before any protocol, by the tools and the xboard interpreter).
-        if (app.hashSizeMb < MinHashMegabytes) app.hashSizeMb = MinHashMegabytes;
-        if (app.hashSizeMb > MaxHashMegabytes) app.hashSizeMb = MaxHashMegabytes;
+        open([&](TextSource& source) { found = readIniStringWith(source, def.iniKey, value, sizeof value); });
+        if (found) presetFromIni(app, def, value);
     }
-    if (readInt("Threads", app.threads)) {
-        if (app.threads < 1) app.threads = 1;
-        if (app.threads > MaxSearchThreads) app.threads = MaxSearchThreads;
-    }
-    readInt("Book", app.useBook);
-    char bookFile[BookFileNameSize];
-    int found = 0;
-    open([&](TextSource& source) { found = readIniStringWith(source, "BookFile", bookFile, sizeof bookFile); });
-    if (found) storeBookFileName(app, bookFile);
-    readInt("UseStrength", app.useStrength);
-    readInt("StrengthELO", app.strengthElo);
-    open([&](TextSource& source) { readIniStringWith(source, "SyzygyPath", app.syzygyPath, sizeof app.syzygyPath); });
-    readInt("SyzygyProbeDepth", app.syzygyProbeDepth);
-    char rule50[8];
-    found = 0;
-    open([&](TextSource& source) { found = readIniStringWith(source, "Syzygy50MoveRule", rule50, sizeof rule50); });
-    if (found) app.syzygy50MoveRule = strcmp(rule50, "true") == 0 || strcmp(rule50, "1") == 0 ? 1 : 0;
-    readInt("SyzygyProbeLimit", app.syzygyProbeLimit);
-    readInt("LogLevel", app.logLevel);
-    readInt("LogFormat", app.logFormat);
 }
 
 }  // namespace
@@ -186,15 +154,16 @@ void readConfiguration(Application& app) {
 }
 
 void applyTablebaseSettings(Application& app) {
+#ifndef QUORLE_NO_SYZYGY
+    // The values are within the options' ranges already (presetFromIni).
     TablebaseOptions& options = tablebaseOptions();
-    if (app.syzygyProbeDepth >= 0)
-        options.probeDepth = app.syzygyProbeDepth < MinSyzygyProbeDepth   ? MinSyzygyProbeDepth
-                             : app.syzygyProbeDepth > MaxSyzygyProbeDepth ? MaxSyzygyProbeDepth
-                                                                          : app.syzygyProbeDepth;
+    if (app.syzygyProbeDepth >= 0) options.probeDepth = app.syzygyProbeDepth;
     if (app.syzygy50MoveRule >= 0) options.rule50 = app.syzygy50MoveRule != 0;
-    if (app.syzygyProbeLimit >= 0)
-        options.probeLimit = app.syzygyProbeLimit > MaxSyzygyProbeLimit ? MaxSyzygyProbeLimit : app.syzygyProbeLimit;
+    if (app.syzygyProbeLimit >= 0) options.probeLimit = app.syzygyProbeLimit;
     if (app.syzygyPath[0] != '\0') loadTablebases(app.syzygyPath);
+#else
+    (void)app;
+#endif
 }
 
 void readConfigurationText(Application& app, const char* text, size_t size) {

@@ -1,11 +1,14 @@
 // Search output of the command-line tools: one line per principal variation.
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
 #include "board/movetext.h"
 #include "frontend/console.h"
+#include "frontend/matescore.h"
 #include "frontend/output.h"
+#include "search/elapsed.h"
 #include "frontend/engine.h"
 
 namespace {
@@ -23,8 +26,7 @@ void fillFields(const PvLine& pv, u64 nodes, double elapsedMicros, ConsoleFields
     f.kiloNps = rate >= double(INT_MAX) ? INT_MAX : int(rate);
 
     int score = pv.length > 0 ? pv.pairs[0].score : 0;
-    if (score > MateThreshold - 1) snprintf(f.score, sizeof f.score, "+M%d", (MateScore - score) / 2 + 1);
-    else if (score < -(MateThreshold - 1)) snprintf(f.score, sizeof f.score, "-M%d", (score + MateScore) / 2);
+    if (isMateScore(score)) snprintf(f.score, sizeof f.score, "%cM%d", score > 0 ? '+' : '-', std::abs(mateInMoves(score)));
     else if (score >= 0) snprintf(f.score, sizeof f.score, "+%.2f", score * 0.01);
     else snprintf(f.score, sizeof f.score, "%.2f", score * 0.01);
 

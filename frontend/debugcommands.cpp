@@ -1,29 +1,11 @@
 #include "frontend/debugcommands.h"
 
-#include <climits>
 #include <cstring>
 
 #include "board/fen.h"
-#include "frontend/commandtext.h"
 #include "frontend/output.h"
-#include "frontend/textnumber.h"
 #include "frontend/engine.h"
 #include "eval/evaluate.h"
-#include "tools/perft.h"
-
-void runPerftCommand(Engine& engine, const char* line) {
-    const char* blank = strchr(line, ' ');
-    if (!blank) return;
-    // Clamped to the int range only: the tools refuse a depth they cannot
-    // run (perft 500 would never finish as depth 127) and print nothing.
-    const int depth = int(clampNumber(readNumber(blank + 1), INT_MIN, INT_MAX));
-    if (startsWith(line, "perftd")) {
-        PerftState stats = {};
-        runPerftStats(engine.game.position, depth, stats);
-    }
-    else if (startsWith(line, "perft")) runPerft(engine.game.position, depth);
-    else runDivide(engine.game.position, depth);
-}
 
 void printEvaluation(Engine& engine) {
     // Centipawns to pawns. (Over the full window the search's lazy gate

@@ -1,13 +1,10 @@
 // Developer commands that both interpreters accept; each interpreter decides
-// whether they may run while a search is on the stack.
+// whether they may run while a search runs (perft runs on the search thread).
 #pragma once
 
 struct Engine;
 struct Position;
 
-// "perft N", "perftd N" (with move statistics) and "divide N" on the Engine's
-// board, the depth clamped to 0..127. A line without a blank runs nothing.
-void runPerftCommand(Engine& engine, const char* line);
 // "eval = 0.05": the static evaluation in pawns, side to move's view.
 void printEvaluation(Engine& engine);
 // The Zobrist key of the Engine's board as 16 hex digits.

@@ -9,10 +9,10 @@
 #include "board/position.h"
 #include "eval/strength.h"
 #include "search/searchlimits.h"
+#include "search/tt.h"
 
 struct GameMove {
     Move move;
-    char text[8];  // scratch for the move's long text
 };
 constexpr int GameRecordCapacity = 512;
 
@@ -30,7 +30,7 @@ struct Game {
     SearchLimits limits;
 
     // Options.
-    i32 hashSizeMb = 32;
+    i32 hashSizeMb = DefaultHashMegabytes;
     Strength strength;  // UCI_Elo / StrengthELO
     // The GUI lets the engine think on the opponent's time (UCI Ponder,
     // xboard hard / easy).

@@ -1,4 +1,4 @@
-// Program entry: start-up, the command-line tools, the line loop, shutdown.
+// Program entry: start-up, the command-line tools or the protocol loop, shutdown.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +14,15 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/output.h"
+#include "frontend/protocol.h"
 #include "frontend/textnumber.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
+#include "frontend/game.h"
+#include "program/toolhost.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
-#include "frontend/game.h"
 
 namespace {
 
@@ -53,12 +55,6 @@ void printHelp(const Application& app) {
     printLine("Quorle -buildbook <file.pgn> <file.bin> <depth> <count>");
 }
 
-// Tables, start position and a fresh game before a tool runs.
-void prepareTool(Application& app, int hashMb) {
-    initialise(*app.engine, hashMb);
-    newGame(*app.engine);
-}
-
 // Clamped to the int range only: a depth the tools cannot run (300, -3, a
 // 20-digit number) must stay out of their range and be refused, not become
 // 127 (which never finishes) or 0.
@@ -69,7 +65,7 @@ enum class Outcome { LineLoop, Done, Failed };
 // Runs the tool the arguments name. LineLoop when they name none (or have a
 // word count the tool does not take).
 Outcome dispatch(Application& app, int argc, char** argv) {
-    Engine& engine = *app.engine;
+    EngineTools tools(*app.engine);
     const char* option = argv[1];
     auto is = [option](const char* name) { return strcmp(option, name) == 0; };
 
@@ -80,22 +76,22 @@ Outcome dispatch(Application& app, int argc, char** argv) {
     if (is("-testsuite")) {
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         float seconds = argc == 4 ? float(atof(argv[3])) : 5.0f;
-        return runTestSuite(app, argv[2], seconds) ? Outcome::Done : Outcome::Failed;
+        return runTestSuite(tools, app.hashSizeMb, VersionText, argv[2], seconds) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-perftsuite")) {
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         int depth = argc == 4 ? perftDepth(argv[3]) : 1;
-        return runPerftSuite(app, argv[2], depth) ? Outcome::Done : Outcome::Failed;
+        return runPerftSuite(tools, app.hashSizeMb, argv[2], depth) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
         if (argc != 3) return Outcome::LineLoop;
-        prepareTool(app, app.hashSizeMb);
-        engine.game.limits.timeMode = MoveTimeMode;
-        engine.game.limits.moveTime = 10000000;
-        if (is("-evalsuite")) runEvalSuite(app, argv[2]);
-        else if (is("-checkfensuite")) runFenCheck(app, argv[2]);
-        else runSeeSuite(app, argv[2]);
-        releaseEngine(engine);
+        tools.start(app.hashSizeMb);
+        tools.limits().timeMode = MoveTimeMode;
+        tools.limits().moveTime = 10000000;
+        if (is("-evalsuite")) runEvalSuite(tools, argv[2]);
+        else if (is("-checkfensuite")) runFenCheck(argv[2]);
+        else runSeeSuite(tools, argv[2]);
+        tools.release();
         return Outcome::Done;
     }
     if (is("-perftd") || is("-perft") || is("-divide")) {
@@ -103,67 +99,47 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         if (argc != 3 && !withFen) return Outcome::LineLoop;
         const int depth = perftDepth(argv[2]);
         if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
-        prepareTool(app, app.hashSizeMb);
-        if (withFen && !readFen(engine.game, argv[4])) {
+        tools.start(app.hashSizeMb);
+        if (withFen && !tools.setPosition(argv[4])) {
             printLine("Bad FEN string !");
             return Outcome::Failed;
         }
         if (is("-perftd")) {
             PerftState stats = {};
-            runPerftStats(engine.game.position, depth, stats);
+            runPerftStats(tools.position(), depth, stats);
         }
-        else if (is("-perft")) runPerft(engine.game.position, depth);
-        else runDivide(engine.game.position, depth);
-        releaseEngine(engine);
+        else if (is("-perft")) runPerft(tools.position(), depth);
+        else runDivide(tools.position(), depth);
+        tools.release();
         return Outcome::Done;
     }
     if (is("-bench")) {
         if (argc != 2 && argc != 3) return Outcome::LineLoop;
-        // The table size is the bench's own (32 MB), as for the book builder.
-        prepareTool(app, 32);
-        runBench(engine, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, BenchMaxDepth)) : BenchDefaultDepth);
-        releaseEngine(engine);
+        // The table size is the default, whatever quorle.ini says, as for the book builder.
+        tools.start(DefaultHashMegabytes);
+        runBench(tools, argc == 3 ? int(clampNumber(readNumber(argv[2]), 1, MaxSearchDepth)) : BenchDefaultDepth);
+        tools.release();
         return Outcome::Done;
     }
     if (is("-buildbook")) {
         if (argc != 6) return Outcome::LineLoop;
-        prepareTool(app, 32);
+        tools.start(DefaultHashMegabytes);
         // Clamped to the int range first: a huge depth must stay out of range
         // (and be refused) rather than wrap to a small one.
         int depth = int(clampNumber(readNumber(argv[4]), INT_MIN, INT_MAX));
         int count = int(clampNumber(readNumber(argv[5]), INT_MIN, INT_MAX));
-        return buildBook(engine.game.position, argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
+        return buildBook(tools.position(), argv[2], argv[3], depth, count) ? Outcome::Done : Outcome::Failed;
     }
     return Outcome::LineLoop;
-}
-
-// Reads lines until quit. End of input (or a read error) ends the program as
-// quit does: the GUI that would send further lines is gone.
-void lineLoop(Application& app) {
-    char* buffer = app.inputBuffer;
-    while (!app.quit) {
-        if (!fgets(buffer, InputBufferSize, stdin)) {
-            app.engine->searcher.inputClosed = 1;
-            app.protocol->endOfInput();
-            break;
-        }
-        char* newline = strchr(buffer, '\n');
-        if (newline) *newline = '\0';
-        if (buffer[0] == '\0') continue;
-        if (app.protocol->handleCommand(buffer) == 0) app.quit = true;
-    }
 }
 
 int shutdown(Application& app) {
     Engine& engine = *app.engine;
     engine.game.ponder = 0;
-    if (engine.searcher.searching) engine.searcher.stopCode = StopAbort;
     releaseEngine(engine);
     engine.searcher.listener = &engine.searcher.nullListener;
     delete app.protocol;
     app.protocol = nullptr;
-    delete[] app.inputBuffer;
-    app.inputBuffer = nullptr;
     delete app.engine;
     app.engine = nullptr;
     return 1;
@@ -174,13 +150,13 @@ int shutdown(Application& app) {
 int main(int argc, char** argv) {
     static Application app;  // initial values from its definition
     snprintf(app.architecture, sizeof app.architecture, "%s", ArchitectureText);
-    app.inputBuffer = new char[InputBufferSize]();
 
     readConfiguration(app);
     applyTablebaseSettings(app);
 
     app.engine = new Engine();  // the defaults of its definition
 
+    installToolCommands();
     app.protocol = new ConsoleProtocol(*app.engine, app);
     app.protocol->attach();
 
@@ -207,10 +183,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    memset(app.inputBuffer, 0, InputBufferSize);
-    setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
     printLine("Quorle %s (%s) by Ostravel", VersionText, app.architecture);
-    lineLoop(app);
+    runProtocolLoop(app, 0);
     return shutdown(app);
 }

@@ -1,36 +1,62 @@
 #include "frontend/protocol.h"
 
-#include <cstdio>
-#include <cstring>
+#include <poll.h>
+
+#include <cerrno>
 
 #include "frontend/application.h"
 #include "frontend/engine.h"
+#include "frontend/linereader.h"
 
 void ProtocolHandler::attachListener(ProtocolListener& listener) {
     listener.engine = engine;
     listener.owner = this;
     listener.app = app;
-    listener.quitFlag = &app->quit;
     engine->searcher.listener = &listener;
 }
 
-void readPendingInput(ProtocolListener& listener) {
-    Application& app = *listener.app;
-    char* buffer = app.inputBuffer;
-    if (!fgets(buffer, InputBufferSize, stdin)) {
-        // End of input or a read error: nothing more will come (a script
-        // piping "go depth 12" has sent its last line). The poll stops
-        // looking at the input, which would be "ready" at every check; the
-        // handler decides how the running search ends; then the program ends
-        // as after quit.
-        buffer[0] = '\0';
-        app.quit = true;
-        listener.engine->searcher.inputClosed = 1;
-        listener.owner->endOfInput();
-        return;
+void ProtocolHandler::searchFinished() { engine->wait(); }
+
+void runProtocolLoop(Application& app, int inputFd, void (*afterCommand)(Application&)) {
+    Engine& engine = *app.engine;
+    LineReader reader(inputFd);
+    while (!app.quit) {
+        // A search that has ended is collected before the next command, so
+        // that its answer comes first as it did.
+        if (engine.searching() && engine.finished()) {
+            engine.takeDoneEvent();
+            app.protocol->searchFinished();
+            continue;
+        }
+        if (char* line = reader.next()) {
+            if (line[0] == '\0') continue;
+            if (app.protocol->handleCommand(line) == 0) app.quit = true;
+            // A command that stopped the search: its end is acted on before
+            // the next line, as the GUI expects (bestmove after stop comes
+            // before readyok).
+            if (!app.quit && engine.searching() && engine.stopping()) app.protocol->searchFinished();
+            if (afterCommand) afterCommand(app);
+            continue;
+        }
+        if (reader.ended()) {
+            // End of input or a read error: nothing more will come (a script
+            // piping "go depth 12" has sent its last line). The handler
+            // decides how a running search ends; then the program ends as
+            // after quit.
+            app.quit = true;
+            app.protocol->endOfInput();
+            break;
+        }
+        pollfd watched[2] = {{inputFd, POLLIN, 0}, {engine.doneFd(), POLLIN, 0}};
+        const int ready = poll(watched, engine.searching() ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) {
+            app.quit = true;
+            app.protocol->endOfInput();
+            break;
+        }
+        if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) reader.fill();
     }
-    char* newline = strchr(buffer, '\n');
-    if (newline) *newline = '\0';
-    if (buffer[0] == '\0') return;
-    if (listener.owner->handleCommand(buffer) == 0) app.quit = true;
+    // A search still running answers before the program ends (quit aborts
+    // it; after the end of input one with limits of its own runs them out).
+    while (engine.searching()) app.protocol->searchFinished();
 }

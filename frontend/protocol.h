@@ -1,5 +1,9 @@
 // Command interpreters. handleCommand returns 1 to go on, 0 to end the program.
+// They run on the protocol thread; a search runs on the Engine's search
+// thread meanwhile, and its end comes back through searchFinished.
 #pragma once
+#include "board/movetext.h"
+#include "frontend/options.h"
 #include "search/listener.h"
 
 struct Engine;
@@ -12,11 +16,14 @@ public:
     Engine* engine = nullptr;
     ProtocolHandler* owner = nullptr;
     Application* app = nullptr;
+    // How the running search's moves are written: set when it starts, so
+    // that a variant change meanwhile does not touch what it prints.
+    CastleText castle = CastleText::KingStep;
 };
 
 class ProtocolHandler {
 public:
-    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a) {}
+    ProtocolHandler(Engine& e, Application& a) : engine(&e), app(&a), options(e, a) {}
     virtual ~ProtocolHandler() = default;
     virtual void attach() {}
     virtual int handleCommand(const char* /*line*/) { return 1; }
@@ -25,16 +32,21 @@ public:
     // the searches that only a command could end, and prints an answer it
     // still holds.
     virtual void endOfInput() {}
+    // The Engine's search thread has finished its work: the handler collects
+    // it (Engine::wait) and alone decides what to print and what follows.
+    virtual void searchFinished();
 
     Engine* engine;
     Application* app;
-    void* reserved = nullptr;
+    Options options;
 
 protected:
     // Makes `listener` the Engine's, reporting to this handler.
     void attachListener(ProtocolListener& listener);
 };
 
-// Reads one line into the Application's input buffer and hands it to the
-// owning handler; shared by the UCI and xboard listeners.
-void readPendingInput(ProtocolListener& listener);
+// The protocol thread: reads the lines of `inputFd` and hands them to the
+// Application's protocol, and hands it the end of each search, until quit or
+// the end of input (a search still running then is finished first).
+// `afterCommand`, when given, is called after each command line.
+void runProtocolLoop(Application& app, int inputFd, void (*afterCommand)(Application&) = nullptr);

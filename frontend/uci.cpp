@@ -5,27 +5,25 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "book/book.h"
+#include "book/bookfile.h"
 #include "frontend/application.h"
 #include "frontend/commandtext.h"
+#include "frontend/config.h"
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
+#include "frontend/toolcommands.h"
 #include "frontend/uciprotocol.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/syzygy.h"
-#include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "frontend/game.h"
-#include "tools/bench.h"
 
 namespace {
 
 constexpr int MaxValueLength = 255;     // longest go value or FEN text taken from a command
-constexpr int MaxSearchDepth = 127;     // iterations; the per-ply arrays hold 128 plies
 constexpr u64 MaxMicros = 0xFFFFFFFFull;  // the 32-bit microsecond time fields
 
 }  // namespace
@@ -54,32 +52,49 @@ void UciProtocol::releaseHeld() {
     if (held) printLine("%s", heldLine);
 }
 
-int UciProtocol::handleCommand(const char* text) {
-    // Work on a copy: a search started here reads further lines into the
-    // Application's input buffer while this call is still running.
-    char line[InputBufferSize];
-    snprintf(line, sizeof line, "%s", text);
+int UciProtocol::handleCommand(const char* line) {
     Engine& e = *engine;
-    const bool running = e.searcher.searching != 0;
+
+    if (e.busyWith() == EngineWork::Task) {
+        // perft, divide, perftd or bench on the search thread: isready is
+        // answered, stop and quit end it (nothing of its count is printed);
+        // anything else waits for it.
+        if (strcmp(line, "isready") == 0 && waiting.empty()) {
+            printLine("readyok");
+        } else if (strcmp(line, "stop") == 0) {
+            e.stop(StopAbort);
+        } else if (strcmp(line, "quit") == 0) {
+            e.stop(StopAbort);
+            return 0;
+        } else {
+            keepForLater(line);
+        }
+        return 1;
+    }
+
+    const bool running = e.searching();
 
     if (startsWith(line, "go ")) {
         if (!running) go(line + 3);
     } else if (strcmp(line, "isready") == 0) {
         printLine("readyok");
     } else if (startsWith(line, "position ")) {
-        if (!running) position(line + 9);
+        // The search is stopped as by stop, and answers, before the
+        // position changes under the game it plays in.
+        if (running) stopAndCollect();
+        position(line + 9);
     } else if (strcmp(line, "ponderhit") == 0) {
         if (running) {
             if (state == UciState::Pondering)
                 state = e.game.limits.timeMode == InfiniteMode ? UciState::Analysing : UciState::Thinking;
-            ponderHit(e.searcher);
+            e.ponderhit();
         } else {
             releaseHeld();
         }
     } else if (strcmp(line, "quit") == 0) {
         if (running) {
             state = UciState::Thinking;
-            e.searcher.stopCode = StopAbort;
+            e.stop(StopAbort);
         } else {
             releaseHeld();
         }
@@ -89,27 +104,30 @@ int UciProtocol::handleCommand(const char* text) {
     } else if (strcmp(line, "ucinewgame") == 0) {
         if (running) {
             state = UciState::NewGamePending;
-            e.searcher.stopCode = StopAbort;
+            e.stop(StopAbort);
         } else {
             releaseHeld();
             newGameNow();
         }
     } else if (strcmp(line, "stop") == 0) {
         if (running) {
-            e.searcher.stopCode = ponderSearchRunning() ? StopWhilePondering : StopRequested;
+            e.stop(ponderSearchRunning() ? StopWhilePondering : StopRequested);
             state = UciState::Thinking;
         } else {
             releaseHeld();
         }
-    } else if (startsWith(line, "perftd") || startsWith(line, "perft") || startsWith(line, "divide")) {
-        if (!running) runPerftCommand(e, line);
-    } else if (strcmp(line, "bench") == 0 || startsWith(line, "bench ")) {
-        const int depth = line[5] ? int(clampNumber(readNumber(line + 6), 1, BenchMaxDepth)) : BenchDefaultDepth;
-        if (!running) runBench(e, depth);
+    } else if (const ToolCommand* tool = findToolCommand(line)) {
+        // perftd, perft, divide, bench: on the search thread, like a search.
+        if (!running) {
+            std::string command = line;
+            e.startTask([&e, tool, command](const std::atomic<int>& stop) {
+                tool->run(e, command.c_str(), writeToStandardOutput, &stop);
+            });
+        }
     } else if (startsWith(line, "debug ")) {
         // accepted, no effect
     } else if (startsWith(line, "setoption ")) {
-        setOption(line + 10);
+        options.setFromUci(line + 10);
     } else if (startsWith(line, "printBoard")) {
         if (!running) printBoard(e.game.position);
     } else if (startsWith(line, "eval")) {
@@ -122,44 +140,74 @@ int UciProtocol::handleCommand(const char* text) {
     return 1;
 }
 
+void UciProtocol::stopAndCollect() {
+    Engine& e = *engine;
+    if (!e.searching()) return;
+    if (!e.stopping()) {
+        e.stop(ponderSearchRunning() ? StopWhilePondering : StopRequested);
+        state = UciState::Thinking;
+    }
+    searchFinished();
+}
+
+void UciProtocol::keepForLater(const char* line) {
+    if (waiting.size() < WaitingCapacity) waiting.emplace_back(line);
+}
+
+void UciProtocol::replayWaiting() {
+    std::deque<std::string> lines;
+    lines.swap(waiting);
+    while (!lines.empty() && !app->quit) {
+        const std::string line = lines.front();
+        lines.pop_front();
+        if (handleCommand(line.c_str()) == 0) app->quit = true;
+        // A replayed stop: its search answers before the next line, as it
+        // would have.
+        if (engine->searching() && engine->stopping()) searchFinished();
+        if (engine->busyWith() == EngineWork::Task) {
+            // What follows a replayed perft waits for it again.
+            while (!lines.empty() && waiting.size() < WaitingCapacity) {
+                waiting.push_back(lines.front());
+                lines.pop_front();
+            }
+        }
+    }
+}
+
+void UciProtocol::searchFinished() {
+    Engine& e = *engine;
+    const bool task = e.busyWith() == EngineWork::Task;
+    const SearchResult result = e.wait();
+    if (!task) answerSearch(result);
+    // Options set during the search take effect now, after its answer.
+    options.applyPendingOptions();
+    replayWaiting();
+}
+
 void UciProtocol::endOfInput() {
     Engine& e = *engine;
     // go infinite and go ponder wait for a stop that can no longer come: stop
     // them now, with their answer. Other searches keep their own limits.
-    if (e.searcher.searching && (e.game.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
-                               state == UciState::Analysing))
+    if (e.busyWith() == EngineWork::Task) {
+        waiting.clear();
+        return;  // runs to its end, as on a terminal
+    }
+    if (e.searching() && (e.game.limits.timeMode == InfiniteMode || state == UciState::Pondering ||
+                          state == UciState::Analysing))
         handleCommand("stop");
-    else if (!e.searcher.searching)
+    else if (!e.searching())
         releaseHeld();
 }
 
 void UciProtocol::identify() {
     printLine("id name Quorle %s %s", VersionText, app->architecture);
     printLine("id author Ostravel");
-    printLine("option name Hash type spin default %d min %d max %d", 32, MinHashMegabytes, MaxHashMegabytes);
-    printLine("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
-    printLine("option name Ponder type check default false");
-    printLine("option name OwnBook type check default false");
-    printLine("option name Book File type string default quorlebook-11.bin");
-    printLine("option name Clear Hash type button");
-    printLine("option name UCI_Chess960 type check default false");
-    printLine("option name MultiPV type spin default 1 min 1 max %d", MaxMultiPv);
-    printLine("option name UCI_LimitStrength type check default false");
-    printLine("option name UCI_Elo type spin default %d min %d max %d", 2600, 1000, 2600);
-#ifndef QUORLE_NO_SYZYGY
-    // Their current settings (quorle.ini may have set them) as the defaults.
-    const TablebaseOptions& tb = tablebaseOptions();
-    printLine("option name SyzygyPath type string default %s", tablebasePath());
-    printLine("option name SyzygyProbeDepth type spin default %d min %d max %d", tb.probeDepth, MinSyzygyProbeDepth,
-              MaxSyzygyProbeDepth);
-    printLine("option name Syzygy50MoveRule type check default %s", tb.rule50 ? "true" : "false");
-    printLine("option name SyzygyProbeLimit type spin default %d min 0 max %d", tb.probeLimit, MaxSyzygyProbeLimit);
-#endif
+    options.printUciList();
     // quorle.ini's Hash, Book and BookFile do not apply to UCI: the GUI sets them.
-    initialise(*engine, 32);
+    initialise(*engine, DefaultHashMegabytes);
     newGame(*engine);
     app->useBook = 0;
-    snprintf(app->bookFile, sizeof app->bookFile, "%s", "quorlebook-11.bin");
+    storeBookFileName(*app, DefaultBookFileName);
     printLine("uciok");
 }
 
@@ -218,15 +266,21 @@ GoRequest readGoLimits(SearchLimits& limits, const char* args) {
 void UciProtocol::go(const char* args) {
     Engine& e = *engine;
     releaseHeld();  // a GUI that did not send stop still gets its one answer first
-    const GoRequest request = readGoLimits(e.game.limits, args);
+    // Fresh limits: nothing (increments, moves to go, a mode) is carried
+    // from an earlier go. The game keeps them as the limits of the go the
+    // next answer is for.
+    SearchLimits limits = defaultLimits();
+    limits.multiPv = e.game.limits.multiPv;
+    const GoRequest request = readGoLimits(limits, args);
+    e.game.limits = limits;
 
     state = request.ponder ? UciState::Pondering : request.infinite ? UciState::Analysing : UciState::Thinking;
-    e.searcher.pondering = request.ponder && e.game.ponder ? 1 : 0;
-    // The answer must never be a move of an earlier search.
+    // The answer must never be a move of an earlier search (the search
+    // thread is idle: it sees these when the search starts).
     e.searcher.bestMove = NoMove;
     e.searcher.ponderMove = NoMove;
-    e.searcher.stopCode = StopNone;
-    answerSearch(rootSearch(e));
+    listener.castle = castleTextOf(e.game);
+    e.start(e.game, request.ponder && e.game.ponder);
 }
 
 namespace {
@@ -268,102 +322,6 @@ void UciProtocol::position(const char* args) {
     }
 }
 
-void UciProtocol::setOption(const char* args) {
-    Engine& e = *engine;
-    Application& a = *app;
-    const bool running = e.searcher.searching != 0;
-    if (!startsWith(args, "name ")) return;
-    const char* name = args + 5;
-
-    // Options with a value: the name, a blank, "value " and the value.
-    auto valueOf = [](const char* afterName) -> const char* {
-        if (!startsWith(afterName, "value ")) return nullptr;
-        const char* v = afterName + 6;
-        return *v == '\0' || *v == ' ' ? nullptr : v;
-    };
-    const char* v = nullptr;
-
-    if (startsWith(name, "Hash ")) {
-        if ((v = valueOf(name + 5)) && !running) {
-            // Within the advertised range: 20000 would ask the system for 32 GB.
-            i32 mb = i32(clampNumber(readNumber(v), MinHashMegabytes, MaxHashMegabytes));
-            e.game.hashSizeMb = mb;
-            allocateTable(u32(mb));
-        }
-    } else if (startsWith(name, "Threads ")) {
-        if ((v = valueOf(name + 8))) setSearchThreads(e, int(clampNumber(readNumber(v), 1, MaxSearchThreads)));
-    } else if (startsWith(name, "Ponder ")) {
-        if ((v = valueOf(name + 7))) {
-            if (startsWith(v, "true")) {
-                e.game.ponder = 1;
-            } else {
-                e.game.ponder = 0;
-                // A ponder search running now watches the clock from here on.
-                e.searcher.pondering = 0;
-            }
-        }
-    } else if (startsWith(name, "OwnBook ")) {
-        if ((v = valueOf(name + 8)) && !running) {
-            if (startsWith(v, "true")) {
-                a.useBook = 1;
-                if (!loadBook(e.game, a.bookFile)) {
-                    printLine("info string book file not found");
-                    a.useBook = 0;
-                }
-            } else {
-                a.useBook = 0;
-                e.game.bookUsable = 0;
-                clearBook();
-            }
-        }
-    } else if (startsWith(name, "Book File ")) {
-        if ((v = valueOf(name + 10)) && !running) {
-            if (strlen(v) >= sizeof a.bookFile) return;  // longer than any usable file name: refused
-            snprintf(a.bookFile, sizeof a.bookFile, "%s", v);
-            if (a.useBook == 1 && !loadBook(e.game, a.bookFile)) {
-                printLine("info string book file not found");
-                a.useBook = 0;
-            }
-        }
-    } else if (startsWith(name, "Clear ")) {
-        if (startsWith(name + 6, "Hash") && !running) clearTable();
-    } else if (startsWith(name, "MultiPV ")) {
-        if ((v = valueOf(name + 8)) && !running) e.game.limits.multiPv = i32(clampNumber(readNumber(v), 1, MaxMultiPv));
-    } else if (startsWith(name, "UCI_Elo ")) {
-        if ((v = valueOf(name + 8))) {
-            // Read as an unsigned number: a negative value lies far above the range.
-            i64 elo = readNumber(v);
-            requestedElo = elo < 0 || elo > 2600 ? 2600 : elo < 1000 ? 1000 : i32(elo);
-            e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
-        }
-    } else if (startsWith(name, "UCI_LimitStrength ")) {
-        if ((v = valueOf(name + 18))) {
-            limitStrength = startsWith(v, "true");
-            e.game.strength = strengthAt(limitStrength ? requestedElo : MaxStrengthElo);
-        }
-#ifndef QUORLE_NO_SYZYGY
-    } else if (startsWith(name, "SyzygyPath ") || strcmp(name, "SyzygyPath") == 0) {
-        // "value" alone (or nothing) empties the path.
-        const char* after = name + 10;
-        if (!running && (*after == '\0' || strcmp(after, " value") == 0 || (v = valueOf(after + 1)))) {
-            char text[96];
-            describeTablebaseFiles(loadTablebases(v ? v : ""), text, sizeof text);
-            printLine("info string %s", text);
-        }
-    } else if (startsWith(name, "SyzygyProbeDepth ")) {
-        if ((v = valueOf(name + 17)) && !running)
-            tablebaseOptions().probeDepth = int(clampNumber(readNumber(v), MinSyzygyProbeDepth, MaxSyzygyProbeDepth));
-    } else if (startsWith(name, "Syzygy50MoveRule ")) {
-        if ((v = valueOf(name + 17)) && !running) tablebaseOptions().rule50 = startsWith(v, "true");
-    } else if (startsWith(name, "SyzygyProbeLimit ")) {
-        if ((v = valueOf(name + 17)) && !running)
-            tablebaseOptions().probeLimit = int(clampNumber(readNumber(v), 0, MaxSyzygyProbeLimit));
-#endif
-    } else if (startsWith(name, "UCI_Chess960 ")) {
-        if ((v = valueOf(name + 13)) && !running) e.game.chess960 = startsWith(v, "true") ? 1 : 0;
-    }
-}
-
 void UciProtocol::answerSearch(const SearchResult& result) {
     Engine& e = *engine;
     Application& a = *app;
@@ -384,7 +342,6 @@ void UciProtocol::answerSearch(const SearchResult& result) {
         // answer to the go, then the new game is set up.
         answer(line);
         newGame(e);
-        a.movesLeft = a.movesPerControl = 40;
         e.game.limits.movesToGo = 40;
         return;
     }

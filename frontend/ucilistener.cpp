@@ -1,9 +1,10 @@
-// UCI search output: info lines and the bestmove answer.
+// UCI search output: info lines (on the search thread) and the bestmove text.
 #include <climits>
 #include <cstdio>
 
 #include "board/movetext.h"
 #include "frontend/application.h"
+#include "frontend/matescore.h"
 #include "frontend/output.h"
 #include "frontend/uciprotocol.h"
 #include "frontend/engine.h"
@@ -15,12 +16,9 @@ namespace {
 
 // The score part: "cp 25", "mate 3" or "mate -2".
 void scoreText(int score, const char*& kind, int& value) {
-    if (score > MateThreshold - 1) {
+    if (isMateScore(score)) {
         kind = "mate";
-        value = (MateScore - score) / 2 + 1;
-    } else if (score < -(MateThreshold - 1)) {
-        kind = "mate";
-        value = -((score + MateScore) / 2);
+        value = mateInMoves(score);
     } else {
         kind = "cp";
         value = score;
@@ -41,18 +39,18 @@ void timeAndRate(double elapsedMicros, u64 nodes, int& millis, int& nps) {
     nps = rate >= double(INT_MAX) ? INT_MAX : int(rate);
 }
 
-void printInfo(const Engine& engine, const char* prefix, int depth, const PvLine& pv, u64 nodes, int selDepth,
-               int bound, double elapsedMicros) {
+void printInfo(const Searcher& searcher, CastleText castle, const char* prefix, int depth, const PvLine& pv,
+               u64 nodes, int selDepth, int bound, double elapsedMicros) {
     const char* kind;
     int value;
-    scoreText(reportedRootScore(engine.searcher, pv.length > 0 ? pv.pairs[0].score : 0), kind, value);
+    scoreText(reportedRootScore(searcher, pv.length > 0 ? pv.pairs[0].score : 0), kind, value);
     int millis, nps;
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
-    pvToText(pv, castleTextOf(engine.game), text);
+    pvToText(pv, castle, text);
     // Tablebase hits once the search has probed.
     char hits[32] = "";
-    if (const u64 tbHits = searchTbHits(engine.searcher))
+    if (const u64 tbHits = searchTbHits(searcher))
         snprintf(hits, sizeof hits, "tbhits %llu ", static_cast<unsigned long long>(tbHits));
     printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d %spv %s", prefix, depth, selDepth,
               kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, hits, text);
@@ -66,14 +64,14 @@ void bestMoveText(const Engine& engine, Move m, char* out) {
 }
 
 void UciListener::onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) {
-    printInfo(*engine, "", depth, pv, nodes, selDepth, bound, elapsedMicros);
+    printInfo(engine->searcher, castle, "", depth, pv, nodes, selDepth, bound, elapsedMicros);
 }
 
 void UciListener::onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                                 double elapsedMicros) {
     char prefix[24];
     snprintf(prefix, sizeof prefix, "multipv %d ", index);
-    printInfo(*engine, prefix, depth, pv, nodes, selDepth, bound, elapsedMicros);
+    printInfo(engine->searcher, castle, prefix, depth, pv, nodes, selDepth, bound, elapsedMicros);
 }
 
 void UciListener::onHashFull(int permille) { printLine("info hashfull %d", permille); }
@@ -82,8 +80,7 @@ void UciListener::onDepth(int depth) { printLine("info depth %d", depth); }
 
 void UciListener::onCurrentMove(Move move, int number) {
     char text[8];
-    moveToCoordinate(move, castleTextOf(engine->game), text);
+    moveToCoordinate(move, castle, text);
     printLine("info currmove %s currmovenumber %d", text, number);
 }
 
-void UciListener::onInputAvailable() { readPendingInput(*this); }

@@ -1,5 +1,8 @@
 // The UCI interpreter and its search-output listener.
 #pragma once
+#include <deque>
+#include <string>
+
 #include "frontend/protocol.h"
 
 struct PvLine;
@@ -7,8 +10,7 @@ struct PvLine;
 struct SearchLimits;
 struct SearchResult;
 
-// Reports the search's lines as "info" lines; reads the input when the
-// search polls it.
+// Reports the search's lines as "info" lines (on the search thread).
 class UciListener : public ProtocolListener {
 public:
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
@@ -16,7 +18,6 @@ public:
                        double elapsedMicros) override;
     void onHashFull(int permille) override;
     void onDepth(int depth) override;
-    void onInputAvailable() override;
     void onCurrentMove(Move move, int number) override;
 };
 
@@ -37,6 +38,7 @@ public:
     void attach() override;
     int handleCommand(const char* line) override;
     void endOfInput() override;
+    void searchFinished() override;
 
     UciListener listener;
 
@@ -46,11 +48,6 @@ public:
     UciState state = UciState::Idle;
     char heldLine[64] = {};
 
-    // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are
-    // kept so that the GUI may send them in either order.
-    bool limitStrength = false;
-    i32 requestedElo = 2600;       // already clamped to 1000..2600
-
     // Prints the held answer, if any.
     void releaseHeld();
     // Prints a bestmove line now, or keeps it until the GUI releases the search.
@@ -58,15 +55,26 @@ public:
     // The one place that turns a finished search into the answer to its go.
     void answerSearch(const SearchResult& result);
 
+    // Lines that wait for the search thread: during perft, divide, perftd
+    // and bench every line but isready, stop and quit. Replayed in order
+    // when the task is done.
+    static constexpr size_t WaitingCapacity = 256;
+    std::deque<std::string> waiting;
+
 private:
     // The running search is a ponder search (go ponder with the Ponder
     // option on) that has had no ponderhit.
     bool ponderSearchRunning() const;
     void go(const char* args);
     void position(const char* args);
-    void setOption(const char* args);
     void identify();
     void newGameNow();
+    // The running search is stopped (with the code stop would give it) and
+    // collected, its answer printed as after stop.
+    void stopAndCollect();
+    // Keeps a line for after the search (dropped beyond WaitingCapacity).
+    void keepForLater(const char* line);
+    void replayWaiting();
 };
 
 // Coordinate text of a move for a bestmove line; "0000" for no move.
@@ -78,6 +86,8 @@ struct GoRequest {
     bool infinite = false;  // the limits are infinite (named now or kept from an earlier go)
 };
 
-// The limits of a go command (the text after "go "). Limits the command does
-// not name keep their values, except movesToGo, which becomes 0.
+// The limits of a go command (the text after "go ") over `limits`: the caller
+// starts from fresh limits (defaultLimits), so nothing of an earlier go is
+// kept. Limits the command does not name keep the given values, except
+// movesToGo, which becomes 0.
 GoRequest readGoLimits(SearchLimits& limits, const char* args);

@@ -1,18 +1,17 @@
 // The xboard (CECP) command interpreter.
 //
-// Searches run on this thread inside the call that started them. Lines that
-// arrive meanwhile come back into handleCommand through the listener's input
-// poll, so every command here knows whether a search is on the stack. Three
+// Searches run on the Engine's search thread; this interpreter runs on the
+// protocol thread and hears of a search's end through searchFinished. Three
 // rules keep the game consistent:
 //  - the game's board is never changed under a running search (whose move is
 //    played there when it ends): a command that would change it aborts the
-//    search silently and waits in `deferred` until the search has unwound;
+//    search silently and waits in `deferred` until the search has been
+//    collected;
 //  - the hint move of a ponder search stands on the board while it runs and
 //    is taken back whenever that search ends without becoming the real one;
-//  - a search never starts another one from inside itself: follow-up searches
-//    (the reply after a ponder miss, the ponder search after a move) are
-//    queued (`searchQueued`) and started by runSearchLoop once the ending search has
-//    returned, so the stack depth stays the same over a whole game.
+//  - follow-up searches (the reply after a ponder miss, the ponder search
+//    after a move) asked for while a finished search is acted on are queued
+//    (`searchQueued`) and started once that is done.
 #include "frontend/xboard.h"
 
 #include <cstdio>
@@ -27,10 +26,10 @@
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
+#include "frontend/toolcommands.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
-#include "search/syzygy.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "frontend/game.h"
@@ -38,7 +37,6 @@
 namespace {
 
 constexpr int MaxMoveTextLength = 7;
-constexpr i64 MaxSearchDepth = 127;      // iterations; the per-ply arrays hold 128 plies
 constexpr i64 MaxU32 = 0xFFFFFFFFll;     // the 32-bit millisecond / microsecond fields
 constexpr int MaxLevelWord = 63;
 
@@ -64,13 +62,27 @@ void XboardProtocol::attach() { attachListener(listener); }
 
 bool XboardProtocol::ponderWanted() const { return engine->game.ponder && !app->quit; }
 
-bool XboardProtocol::searchRunning() const { return state != XboardState::Idle && engine->searcher.searching != 0; }
+bool XboardProtocol::searchRunning() const {
+    return state != XboardState::Idle && engine->busyWith() == EngineWork::Search;
+}
 
 int XboardProtocol::handleCommand(const char* line) {
-    // `line` is usually the Application's input buffer, which the input poll
-    // of a search started here refills: no branch reads it after starting one
-    // (and none keeps a 4 KB copy on a stack that a whole game runs on).
     Engine& e = *engine;
+
+    if (e.busyWith() == EngineWork::Task) {
+        // perft, divide or perftd on the search thread: ? and quit end it
+        // (nothing of its count is printed); anything else, ping included
+        // (its pong follows what came before it), waits for it.
+        if (is(line, "?")) {
+            e.stop(StopAbort);
+        } else if (is(line, "quit")) {
+            e.stop(StopAbort);
+            return 0;
+        } else if (waiting.size() < WaitingCapacity) {
+            waiting.emplace_back(line);
+        }
+        return 1;
+    }
 
     if ((strlen(line) >= 4 && looksLikeMove(line)) || startsWith(line, "O-O")) {
         handleMove(line);
@@ -85,7 +97,7 @@ int XboardProtocol::handleCommand(const char* line) {
         handleGo();
     } else if (is(line, "quit")) {
         e.game.ponder = 0;
-        if (e.searcher.searching) e.searcher.stopCode = StopAbort;
+        if (e.searching()) e.stop(StopAbort);
         return 0;
     } else if (is(line, "xboard")) {
         if (!searchRunning()) startUp();
@@ -102,46 +114,46 @@ int XboardProtocol::handleCommand(const char* line) {
         if (searchRunning() && !analysisSearch()) {
             // No move may follow force: abort silently (a ponder search's hint
             // move is taken back at its end).
-            e.searcher.stopCode = StopAbort;
+            e.stop(StopAbort);
             silentEnd = true;
         }
         forgetPonderExpectation();
     } else if (is(line, "random")) {
-    } else if (is(line, "result") || is(line, "exit")) {
-        if (searchRunning()) e.searcher.stopCode = StopAbort;
+    } else if (is(line, "result") || startsWith(line, "result ") || is(line, "exit")) {
+        // xboard names the result and its reason ("result 1-0 {...}"): the
+        // game is over, and a ponder search's hint move must leave the board.
+        if (searchRunning()) e.stop(StopAbort);
         leaveAnalysis();
     } else if (is(line, "analyze")) {
         handleAnalyze();
     } else if (is(line, "setboard")) {
     } else if (is(line, "?")) {
-        if (searchRunning() && !analysisSearch()) e.searcher.stopCode = ponderSearch() ? StopWhilePondering : StopRequested;
+        if (searchRunning() && !analysisSearch()) e.stop(ponderSearch() ? StopWhilePondering : StopRequested);
     } else if (is(line, "#")) {
     } else if (is(line, "new")) {
         handleNew();
     } else if (is(line, "computer")) {
     } else if (is(line, "easy")) {
-        if (searchRunning() && !analysisSearch()) e.searcher.stopCode = ponderSearch() ? StopWhilePondering : StopRequested;
-        e.game.ponder = 0;
+        if (searchRunning() && !analysisSearch()) e.stop(ponderSearch() ? StopWhilePondering : StopRequested);
+        options.set("Ponder", "false");
         hintMove = NoMove;
     } else if (is(line, "hard")) {
-        e.game.ponder = 1;
+        options.set("Ponder", "true");
     } else if (is(line, "post")) {
         postThinking = 1;
     } else if (is(line, "nopost")) {
         postThinking = 0;
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
-        protocolVersion = i32(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
-#ifndef QUORLE_NO_SYZYGY
+        // The features are announced in reply to "xboard".
     } else if (startsWith(line, "egtpath syzygy ")) {
-        if (!e.searcher.searching) {
-            char text[96];
-            describeTablebaseFiles(loadTablebases(line + 15), text, sizeof text);
-            printLine("# %s", text);
-        }
-#endif
+        // Held while a search runs; answered with a comment line. The 32-bit
+        // program has no such option and ignores it.
+        options.set("SyzygyPath", line + 15);
     } else if (startsWith(line, "cores ")) {
-        setSearchThreads(e, int(clampNumber(numberAfterBlank(line), 1, MaxSearchThreads)));
+        options.set("Threads", line + 6);
+    } else if (startsWith(line, "memory ")) {
+        options.set("Hash", line + 7);
     } else if (startsWith(line, "ping ")) {
         printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
     } else if (startsWith(line, "st ")) {
@@ -178,9 +190,15 @@ int XboardProtocol::handleCommand(const char* line) {
         printHashKey(e);
     } else if (startsWith(line, "printFEN")) {
         printFen(e);
-    } else if (startsWith(line, "perftd ") || startsWith(line, "perft ") || startsWith(line, "divide ")) {
-        // The diagnostics walk the game's board: never under a search.
-        if (!searchRunning()) runPerftCommand(e, line);
+    } else if (const ToolCommand* tool = findToolCommand(line); tool && tool->xboard && line[strlen(tool->word)] == ' ') {
+        // perftd, perft, divide: they walk the game's board on the search
+        // thread, never under a search.
+        if (!e.searching()) {
+            std::string command = line;
+            e.startTask([&e, tool, command](const std::atomic<int>& stop) {
+                tool->run(e, command.c_str(), writeToStandardOutput, &stop);
+            });
+        }
     }
     // Anything else (result lines with a score, hint, draw, name,
     // rejected, usermove, ...) is ignored.
@@ -192,8 +210,12 @@ void XboardProtocol::endOfInput() {
     // A search for the engine's own move finishes under its limits and plays
     // its move; pondering and analysis would only end on a command, and give
     // no move: they end at once, as after quit.
+    if (e.busyWith() == EngineWork::Task) {
+        waiting.clear();
+        return;  // runs to its end, as on a terminal
+    }
     if (searchRunning() && state != XboardState::Thinking) {
-        e.searcher.stopCode = StopAbort;
+        e.stop(StopAbort);
         silentEnd = true;
     }
 }
@@ -224,8 +246,8 @@ void XboardProtocol::startUp() {
 
 void XboardProtocol::resetGameState() {
     Engine& e = *engine;
-    app->movesLeft = 40;
-    app->movesPerControl = 40;
+    movesLeft = 40;
+    movesPerControl = 40;
     moveCount = 0;
     firstGoDone = 0;
     e.game.limits.movesToGo = 40;
@@ -233,7 +255,7 @@ void XboardProtocol::resetGameState() {
     opponentClockSet = false;
     state = XboardState::Idle;
     timeModeBeforeAnalysis = e.game.limits.timeMode;
-    deferredCount = 0;
+    deferred.clear();
     forgetPonderExpectation();
 }
 
@@ -257,49 +279,73 @@ void XboardProtocol::applyClocks() {
 }
 
 void XboardProtocol::deferAndAbort(const char* line) {
-    if (deferredCount < DeferredCapacity) snprintf(deferred[deferredCount++], InputBufferSize, "%s", line);
-    engine->searcher.stopCode = StopAbort;
+    if (deferred.size() < size_t(DeferredCapacity)) deferred.emplace_back(line);
+    engine->stop(StopAbort);
     silentEnd = true;
 }
 
 void XboardProtocol::startSearch(XboardState next) {
     state = next;
     searchQueued = true;
-    if (!inSearchLoop) runSearchLoop();
+    if (!inSearchLoop && !engine->searching()) launchQueued();
 }
 
-void XboardProtocol::runSearchLoop() {
+void XboardProtocol::launchQueued() {
     Engine& e = *engine;
-    inSearchLoop = true;
-    while (!app->quit) {
-        if (searchQueued) {
-            searchQueued = false;
-            if (state == XboardState::Analysing) e.game.limits.timeMode = InfiniteMode;
-            else applyClocks();
-            e.searcher.pondering = state == XboardState::Pondering ? 1 : 0;
-            silentEnd = false;
-            const SearchResult result = rootSearch(e);
-            if (!result.noLegalMove) searchEnded(result);
-            if (result.noLegalMove && ponderSearch()) takeBackHintMove();
-            if (!searchQueued) {
-                // Nothing follows: the state falls back to the mode it stands for.
-                if (state == XboardState::LeavingAnalysis) e.game.limits.timeMode = timeModeBeforeAnalysis;
-                if (state != XboardState::Analysing) state = XboardState::Idle;
-            }
-        }
-        if (deferredCount == 0) {
-            if (!searchQueued) break;
-            continue;
-        }
-        // Commands that waited for the search, oldest first. Inside the loop
-        // they only queue a search, so none can be added meanwhile.
-        int result = handleCommand(deferred[0]);
-        for (int i = 1; i < deferredCount; ++i) memcpy(deferred[i - 1], deferred[i], InputBufferSize);
-        if (deferredCount > 0) --deferredCount;
-        if (result == 0) app->quit = true;
+    if (!searchQueued || app->quit || e.searching()) {
+        if (app->quit) searchQueued = false;
+        return;
     }
     searchQueued = false;
+    if (state == XboardState::Analysing) e.game.limits.timeMode = InfiniteMode;
+    else applyClocks();
+    silentEnd = false;
+    listener.castle = castleTextOf(e.game);
+    e.start(e.game, state == XboardState::Pondering);
+}
+
+void XboardProtocol::searchFinished() {
+    Engine& e = *engine;
+    if (e.busyWith() == EngineWork::Task) {
+        e.wait();
+        std::deque<std::string> lines;
+        lines.swap(waiting);
+        while (!lines.empty() && !app->quit) {
+            const std::string line = lines.front();
+            lines.pop_front();
+            if (handleCommand(line.c_str()) == 0) app->quit = true;
+            if (e.searching() && e.stopping()) searchFinished();
+            if (e.busyWith() == EngineWork::Task) {
+                // What follows a replayed perft waits for it again.
+                while (!lines.empty() && waiting.size() < WaitingCapacity) {
+                    waiting.push_back(lines.front());
+                    lines.pop_front();
+                }
+            }
+        }
+        return;
+    }
+
+    const SearchResult result = e.wait();
+    options.applyPendingOptions();
+    inSearchLoop = true;
+    if (!result.noLegalMove) searchEnded(result);
+    if (result.noLegalMove && ponderSearch()) takeBackHintMove();
+    if (!searchQueued) {
+        // Nothing follows: the state falls back to the mode it stands for.
+        if (state == XboardState::LeavingAnalysis) e.game.limits.timeMode = timeModeBeforeAnalysis;
+        if (state != XboardState::Analysing) state = XboardState::Idle;
+    }
+    // Commands that waited for the search, oldest first. Here they only
+    // queue a search, which starts once they are done.
+    while (!deferred.empty() && !app->quit) {
+        const std::string line = deferred.front();
+        deferred.pop_front();
+        if (handleCommand(line.c_str()) == 0) app->quit = true;
+    }
     inSearchLoop = false;
+    if (app->quit) searchQueued = false;
+    launchQueued();
 }
 
 void XboardProtocol::takeBackHintMove() {
@@ -320,12 +366,12 @@ void XboardProtocol::handleGo() {
     if (state == XboardState::Analysing) leaveAnalysis();
     if (!firstGoDone) {
         firstGoDone = 1;
-        if (app->movesLeft != 0) {
-            i32 left = app->movesLeft - moveCount / 2;
-            i32 perControl = app->movesPerControl;
+        if (movesLeft != 0) {
+            i32 left = movesLeft - moveCount / 2;
+            i32 perControl = movesPerControl;
             // Past the first control the count starts again from the next one.
             if (left <= 0 && perControl > 0) left = ((left - 1) % perControl + perControl) % perControl + 1;
-            app->movesLeft = left;
+            movesLeft = left;
             e.game.limits.movesToGo = left;
         }
     }
@@ -358,12 +404,12 @@ void XboardProtocol::handleMove(const char* line) {
             // The ponder search goes on as the real search; its hint move is
             // now the game move.
             state = XboardState::Thinking;
-            e.game.limits.movesToGo = app->movesLeft;
-            ponderHit(e.searcher);
+            e.game.limits.movesToGo = movesLeft;
+            e.ponderhit();
         } else {
             snprintf(pendingMove, sizeof pendingMove, "%s", line);
             state = XboardState::PonderMissed;
-            e.searcher.stopCode = StopWhilePondering;
+            e.stop(StopWhilePondering);
         }
         return;
     }
@@ -374,7 +420,7 @@ void XboardProtocol::handleMove(const char* line) {
         return;
     }
     if (countLegalMoves(e.game.position) == 0 || forceMode) return;
-    e.game.limits.movesToGo = app->movesLeft;
+    e.game.limits.movesToGo = movesLeft;
     startSearch(XboardState::Thinking);
 }
 
@@ -401,8 +447,8 @@ void XboardProtocol::handleLevel(const char* args) {
     if (!(increment >= 0)) increment = 0;
     if (increment > 1000000) increment = 1000000;
 
-    app->movesLeft = moves;
-    app->movesPerControl = moves;
+    movesLeft = moves;
+    movesPerControl = moves;
     e.game.limits.movesToGo = moves;
     e.game.limits.clockTime[e.game.position.sideToMove] = baseMs;
     // Both sides start the control with the base time.
@@ -426,9 +472,9 @@ void XboardProtocol::handleNew() {
     e.game.ponder = 0;
     hintMove = NoMove;
     if (searchRunning()) {
-        e.searcher.stopCode = StopAbort;
+        e.stop(StopAbort);
         state = XboardState::NewGamePending;
-        deferredCount = 0;
+        deferred.clear();
         silentEnd = false;
     } else {
         newGame(e);
@@ -463,7 +509,6 @@ void XboardProtocol::leaveAnalysis() {
 void XboardProtocol::searchEnded(const SearchResult& result) {
     XboardProtocol& xb = *this;
     Engine& e = *engine;
-    Application& a = *app;
     const int stopCode = result.stopCode;
 
     if (xb.silentEnd) {
@@ -493,7 +538,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         xb.state = XboardState::Idle;
         // The opponent played another move than the expected one: answer it.
         if (xb.ponderWanted() && missed && playMoveText(e.game, xb.pendingMove)) {
-            e.game.limits.movesToGo = a.movesLeft;
+            e.game.limits.movesToGo = xb.movesLeft;
             xb.startSearch(XboardState::Thinking);
         }
         return;
@@ -508,8 +553,8 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     xb.hintMove = xb.ponderWanted() ? result.ponder : NoMove;
     // Every move played counts toward the time control: book moves and
     // searches that ended on their own included.
-    if (a.movesPerControl != 0) {
-        if (--a.movesLeft <= 0) a.movesLeft = a.movesPerControl;
+    if (xb.movesPerControl != 0) {
+        if (--xb.movesLeft <= 0) xb.movesLeft = xb.movesPerControl;
     }
     printLine("move %s", text);
 
@@ -519,7 +564,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     moveToCoordinate(xb.hintMove, castleTextOf(e.game), hint);
     printLine("Hint: %s", hint);
     if (playMoveText(e.game, hint)) {
-        e.game.limits.movesToGo = a.movesLeft;
+        e.game.limits.movesToGo = xb.movesLeft;
         xb.startSearch(XboardState::Pondering);
     }
 }

@@ -1,5 +1,9 @@
 // The xboard (CECP) command interpreter and its search-output listener.
 #pragma once
+#include <atomic>
+#include <deque>
+#include <string>
+
 #include "frontend/application.h"
 #include "frontend/protocol.h"
 
@@ -10,14 +14,12 @@ ProtocolHandler* createXboardProtocol(Engine& engine, Application& app);
 
 struct SearchResult;
 
-// Shows the search's lines as thinking output; reads the input when the
-// search polls it.
+// Shows the search's lines as thinking output (on the search thread).
 class XboardListener : public ProtocolListener {
 public:
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
-    void onInputAvailable() override;
 
 private:
     void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);
@@ -40,22 +42,26 @@ enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, Lea
 
 class XboardProtocol : public ProtocolHandler {
 public:
-    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
+    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) { options.notePrefix = "# "; }
     void attach() override;
     int handleCommand(const char* line) override;
     void endOfInput() override;
+    void searchFinished() override;
 
     XboardListener listener;
 
-    i32 protocolVersion = 0;
     i32 forceMode = 0;
     i32 firstGoDone = 0;
     char pendingMove[8] = {};  // opponent's move that missed the ponder move
     // The opponent's reply the last move expects (the "Hint:"), which a
     // ponder search has played on the board; NoMove when none is expected.
     Move hintMove = NoMove;
-    i32 postThinking = 1;
+    std::atomic<i32> postThinking{1};  // read by the listener on the search thread
     i32 moveCount = 0;         // move lines received since xboard or new
+    // The time control: moves left to the next control and moves per control
+    // (0: the base time is for the rest of the game).
+    i32 movesLeft = 0;
+    i32 movesPerControl = 0;
 
     // --- state beyond the protocol fields ---
 
@@ -69,18 +75,22 @@ public:
     XboardState state = XboardState::Idle;
     i32 timeModeBeforeAnalysis = 0;
 
-    bool searchQueued = false;     // the search the state names starts once the running one has returned
-    bool inSearchLoop = false;
+    bool searchQueued = false;     // the search the state names starts once the running one has been collected
+    bool inSearchLoop = false;     // acting on a finished search: a search asked for meanwhile is only queued
     bool silentEnd = false;        // the running search was aborted to apply a command; its end prints nothing
 
     // Commands that change the position while a search runs wait here until
-    // the search has unwound; a GUI sends at most one at a time.
+    // the search has been stopped and collected; a GUI sends at most one at
+    // a time.
     static constexpr int DeferredCapacity = 4;
-    char deferred[DeferredCapacity][InputBufferSize] = {};
-    int deferredCount = 0;
+    std::deque<std::string> deferred;
+    // During perft, divide and perftd every line but ? and quit waits here
+    // for their end.
+    static constexpr size_t WaitingCapacity = 256;
+    std::deque<std::string> waiting;
 
-    // Enter this state and run its search after the current one has
-    // returned, or at once when none runs.
+    // Enter this state and start its search after the current one has
+    // been collected, or at once when none runs.
     void startSearch(XboardState next);
     // The running ponder search left its hint move on the board; take it back.
     void takeBackHintMove();
@@ -91,7 +101,7 @@ public:
     void searchEnded(const SearchResult& result);
 
 private:
-    void runSearchLoop();
+    void launchQueued();
     void deferAndAbort(const char* line);
     void applyClocks();
     void startUp();

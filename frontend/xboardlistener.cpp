@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/movetext.h"
+#include "frontend/matescore.h"
 #include "frontend/output.h"
 #include "frontend/xboard.h"
 #include "frontend/engine.h"
@@ -20,17 +21,16 @@ XboardProtocol& protocolOf(ProtocolListener& listener) { return *static_cast<Xbo
 constexpr int XboardMateBase = 100000;
 
 int xboardScore(int score) {
-    if (score > MateThreshold - 1) return XboardMateBase + (MateScore - score) / 2 + 1;
-    if (score < -(MateThreshold - 1)) return -XboardMateBase - (score + MateScore) / 2;
-    return score;
+    if (!isMateScore(score)) return score;
+    return (score > 0 ? XboardMateBase : -XboardMateBase) + mateInMoves(score);
 }
 
 }  // namespace
 
 void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros) {
-    if (!protocolOf(*this).postThinking) return;
+    if (!protocolOf(*this).postThinking.load(std::memory_order_relaxed)) return;
     char text[PvCapacity * 6 + 1];
-    pvToText(pv, castleTextOf(engine->game), text);
+    pvToText(pv, castle, text);
     const int score = xboardScore(reportedRootScore(engine->searcher, pv.length > 0 ? pv.pairs[0].score : 0));
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
@@ -44,4 +44,3 @@ void XboardListener::onMultiPvLine(int, int depth, const PvLine& pv, u64 nodes, 
     printThinking(depth, pv, nodes, elapsedMicros);
 }
 
-void XboardListener::onInputAvailable() { readPendingInput(*this); }

@@ -1,4 +1,5 @@
 // The search reports only through a SearchListener; each protocol owns one.
+// Its calls come from the searching thread.
 #pragma once
 #include "board/move.h"
 
@@ -13,12 +14,7 @@ public:
                                int /*bound*/, double /*elapsedMicros*/) {}
     virtual void onHashFull(int /*permille*/) {}
     virtual void onDepth(int /*depth*/) {}
-    virtual void onInputAvailable() {}
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
-
-    // Set once the program is to end (a quit command or the end of input):
-    // a search waiting for the GUI's release stops waiting.
-    const bool* quitFlag = nullptr;
 };
 
 class NullListener : public SearchListener {};

@@ -1,12 +1,9 @@
-// The root: book lookup, quiescence pre-ordering of the root moves, iterative
+// The root: the book move handed in, quiescence pre-ordering of the root moves, iterative
 // deepening with aspiration windows and MultiPV, the time rules between
 // iterations, and the end of the search (the answer is worked out exactly
 // once, for the caller to act on).
 #include "search/rootsearch.h"
 
-#include <sys/ioctl.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -14,8 +11,6 @@
 #include "board/makemove.h"
 #include "board/movetext.h"
 #include "board/movegen.h"
-#include "book/book.h"
-#include "book/polyglotbook.h"
 #include "search/searcher.h"
 #include "search/movepicker.h"
 #include "search/search.h"
@@ -81,14 +76,6 @@ bool isExcluded(const Searcher& e, Move m) {
     for (int i = 0; i < e.excludedCount; ++i)
         if (e.excludedMoves[i] == m) return true;
     return false;
-}
-
-// The book move for the root, chosen by weight; 0 when the book has no entry
-// or its weights add up to nothing.
-Move bookMoveForRoot(Position& pos) {
-    BookEntry polyglotMoves;
-    const BookEntry* entry = findBookEntryFor(pos, polyglotMoves);
-    return entry ? chooseBookMove(*entry) : NoMove;
 }
 
 // Writes the moves of the previous lines into the table as move hints, so
@@ -178,6 +165,18 @@ int orderRootMoves(Searcher& e, bool rootInCheck) {
     return kept;
 }
 
+// Which iterations a helper leaves out, so that the threads spread over
+// neighbouring depths rather than all searching the same one: helper i
+// (counted from 1) skips depth d when ((d + phase) / size) is odd, with size
+// and phase from entry (i - 1) % 20.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool helperSkips(int helperIndex, int depth) {
+    const int i = (helperIndex - 1) % 20;
+    return ((depth + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
+}
+
 // How the iterations ended.
 struct Iterations {
     Move best = NoMove;
@@ -257,8 +256,12 @@ int searchRootAttempt(Searcher& e, int d, int low, int high, int legalCount, boo
     return alpha;
 }
 
-Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
+// Iterative deepening, for the main search (helperIndex 0) and for a helper
+// thread (1..63), which skips the iterations its place leaves to others and
+// neither reports, hints the previous lines nor applies the time rules.
+Iterations deepen(Searcher& e, int legalCount, bool rootInCheck, int helperIndex = 0) {
     Iterations result;
+    const bool main = helperIndex == 0;
 
     // Set-up.
     e.nodes = 0;
@@ -294,6 +297,14 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
         u64 mark = e.startTime;
         int rootScore = 0;  // last exact root score, for the time rules
         for (;;) {
+            if (!main && helperSkips(helperIndex, d)) {
+                if (++d > limit) {
+                    e.stopCode = StopRequested;
+                    result.ranOutOfWork = true;
+                    break;
+                }
+                continue;
+            }
             e.excludedCount = 0;
             for (int j = 0; j < numPv; ++j) e.pvRecords[j].prevScore = e.pvRecords[j].score;
 
@@ -302,7 +313,7 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
                 for (;;) {
                     clearLine(rootLine);
                     if (e.verbose) e.listener->onDepth(d);
-                    hintPreviousLines(e, numPv);
+                    if (main) hintPreviousLines(e, numPv);
                     int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
 
                     u64 now = wallClockMicros();
@@ -316,7 +327,7 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
                         }
                         break;
                     }
-                    if (elapsed > VerboseAfterMicros) e.verbose = 1;
+                    if (main && elapsed > VerboseAfterMicros) e.verbose = 1;
                     bool repeat = true;
                     int bound = ExactBound;
                     if (v <= window.low) {
@@ -336,11 +347,11 @@ Iterations deepen(Searcher& e, int legalCount, bool rootInCheck) {
                         record.depth = d;
                     }
                     if (!repeat) break;
-                    if (e.verbose || e.suiteMode) reportLines(e, numPv, bound, elapsed);
+                    if (main && (e.verbose || e.suiteMode)) reportLines(e, numPv, bound, elapsed);
                 }
 
                 // Line finished.
-                if (rootLine.length > 0) {
+                if (main && rootLine.length > 0) {
                     if (numPv == 1) {
                         reportLines(e, 1, ExactBound, elapsed);
                     } else {
@@ -453,39 +464,31 @@ SearchResult finish(Searcher& e, Move best, int completedDepth, bool ranOutOfWor
 
 }  // namespace
 
-void awaitSearchRelease(Searcher& searcher, int inputFd) {
-    SearchListener* listener = searcher.listener;
+void awaitSearchRelease(Searcher& searcher) {
     // Nobody could ever send the releasing command.
-    if (listener == &searcher.nullListener) return;
+    if (searcher.listener == &searcher.nullListener) return;
+    SearchSignals& signals = *searcher.signals;
+    std::unique_lock<std::mutex> lock(signals.mutex);
     for (;;) {
+        const int stop = signals.stop.load(std::memory_order_relaxed);
+        if (stop != StopNone) {
+            searcher.stopCode = stop;
+            return;
+        }
+        if (signals.ponderhit.load(std::memory_order_relaxed)) {
+            lock.unlock();
+            ponderHit(searcher);
+            lock.lock();
+        }
         if (searcher.stopCode != StopNone) return;
         if (!searcher.pondering && searcher.limits.timeMode != InfiniteMode) return;
-        if (listener->quitFlag && *listener->quitFlag) return;
-        if (searcher.inputClosed) return;
-
-        const int ready = waitForInput(inputFd, 100000);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (ready == 0) continue;
-
-        // Readable with nothing to read is the end of input.
-        int before = 0;
-        if (ioctl(inputFd, FIONREAD, &before) == 0 && before == 0) {
-            listener->onInputAvailable();
-            return;
-        }
-        listener->onInputAvailable();
-        int after = 0;
-        // A listener that does not read would keep the descriptor ready forever.
-        if (ioctl(inputFd, FIONREAD, &after) == 0 && after == before) return;
+        signals.wake.wait(lock);
     }
 }
 
 namespace {
 
-SearchResult searchRoot(Searcher& e, bool consultBook) {
+SearchResult searchRoot(Searcher& e, Move bookMove) {
     Position& pos = e.position;
     e.startTime = wallClockMicros();
     e.stopCode = StopNone;
@@ -499,7 +502,6 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         candidates = generateCaptures(pos, e.rootCandidates);
         candidates += generateQuiets(pos, e.rootCandidates + candidates);
     }
-    e.rootCandidateCount = u32(candidates);
     int legalCount = 0;
     for (int i = 0; i < candidates; ++i)
         if (isLegal(pos, e.rootCandidates[i].move)) ++legalCount;
@@ -509,7 +511,6 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
         return none;
     }
 
-    const Move bookMove = consultBook && !rootInTablebases(pos) ? bookMoveForRoot(pos) : NoMove;
     if (bookMove != NoMove) {
         for (int i = 0; i < candidates; ++i) {
             if (e.rootCandidates[i].move == bookMove && isLegal(pos, bookMove)) {
@@ -540,75 +541,28 @@ SearchResult searchRoot(Searcher& e, bool consultBook) {
 
 }  // namespace
 
-SearchResult rootSearch(Searcher& searcher, const Position& root, bool consultBook) {
-    // The only writer of `searching`: set for the whole call, because the
-    // commands the input poll runs meanwhile must know a search is on.
+SearchResult rootSearch(Searcher& searcher, const Position& root, Move bookMove) {
+    // The only writer of `searching`, set for the whole call.
     searcher.searching = 1;
     if (&root != &searcher.position) searcher.position = root;
-    const SearchResult result = searchRoot(searcher, consultBook);
+    const SearchResult result = searchRoot(searcher, bookMove);
     searcher.searching = 0;
     return result;
 }
 
 void ponderHit(Searcher& searcher) {
+    searcher.signals->ponderhit.store(false, std::memory_order_relaxed);
     searcher.pondering = 0;
     // Check the time budget at once, counted from the start of the ponder search.
     searcher.pollCounter = searcher.pollInterval;
     if (searcher.stopCode == StopNone) pollSearch(searcher);
 }
 
-namespace {
-
-// Which iterations a helper leaves out, so that the threads spread over
-// neighbouring depths rather than all searching the same one: helper i
-// (counted from 1) skips depth d when ((d + phase) / size) is odd, with size
-// and phase from entry (i - 1) % 20.
-constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
-bool helperSkips(int helperIndex, int depth) {
-    const int i = (helperIndex - 1) % 20;
-    return ((depth + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
-}
-
-}  // namespace
-
 void helperSearch(Searcher& e, int helperIndex) {
     Position& pos = e.position;
     e.startTime = wallClockMicros();
-    std::memset(e.historyScores, 0, sizeof e.historyScores);
-    std::memset(e.killers, 0, sizeof e.killers);
-    e.pollCounter = 0;
-    computeTimeLimit(e);
-    e.verbose = 0;
-    e.selDepth = 0;
-    clearLine(e.pvLines[0]);
-
     const bool rootInCheck = sideToMoveInCheck(pos);
-    const int legalCount = orderRootMoves(e, rootInCheck);
-    e.nodes = 0;
+    const int legalCount = countLegalMoves(pos);
     if (legalCount == 0) return;
-
-    MovePicker& root = e.pickers[0];
-    PvLine& rootLine = e.pvLines[0];
-    int previousScore = 0;
-    for (int d = 1; d <= MaxIterations && e.stopCode == StopNone; ++d) {
-        if (helperSkips(helperIndex, d)) continue;
-        AspirationWindow window = AspirationWindow::around(d, previousScore);
-        for (;;) {
-            clearLine(rootLine);
-            const int v = searchRootAttempt(e, d, window.low, window.high, legalCount, rootInCheck);
-            if (e.stopCode != StopNone) return;
-            if (v <= window.low) {
-                window.failLow();
-            } else if (v >= window.high) {
-                window.failHigh();
-            } else {
-                previousScore = v;
-                break;
-            }
-            if (v >= MateThreshold || v <= -MateThreshold) window.open();
-        }
-        if (rootLine.length > 0) moveToFront(root, rootLine.pairs[0].move);
-    }
+    deepen(e, legalCount, rootInCheck, helperIndex);
 }

@@ -3,6 +3,7 @@
 
 #include "board/move.h"
 #include "search/searchconstants.h"
+#include "search/searchlimits.h"
 
 struct Position;
 struct Searcher;
@@ -23,20 +24,20 @@ struct SearchResult {
 };
 
 // Searches `root` (copied to the Searcher's own board) with the Searcher's
-// limits; a book move answers at once when `consultBook` and the book has
-// one. The result says whether its move is to be played.
-SearchResult rootSearch(Searcher& searcher, const Position& root, bool consultBook);
+// limits; `bookMove`, when not NoMove and legal there, answers at once
+// without a search. The result says whether its move is to be played.
+SearchResult rootSearch(Searcher& searcher, const Position& root, Move bookMove = NoMove);
 
 // An infinite or ponder search that has run out of work must not report its
-// move before the GUI releases it: waits on `inputFd` (standard input),
-// handing each waiting line to the listener, until a command sets the stop
-// code, ponderhit clears `pondering`, or the input ends. Returns at once when
-// the search is neither infinite nor pondering.
-void awaitSearchRelease(Searcher& searcher, int inputFd = 0);
+// move before the GUI releases it: sleeps until the Searcher's signals carry
+// a stop, or a ponderhit ends the pondering of a search that is not
+// infinite. Returns at once when the search is neither infinite nor
+// pondering, or has no listener (nobody could release it).
+void awaitSearchRelease(Searcher& searcher);
 
 // Iteration limit: deeper requests are searched to this depth, so that the
 // stored table depth (quarter plies) always fits its 9-bit field.
-constexpr int MaxIterations = 127;
+constexpr int MaxIterations = MaxSearchDepth;
 
 // The aspiration window of one root line (centipawns); its numbers are in
 // searchconstants.h.

@@ -79,7 +79,7 @@ void extendPv(Searcher& searcher, int ply, Move m, int v) {
 
 int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nullAllowed) {
     Position& pos = searcher.position;
-    // 1. Draws, the stop and the input poll.
+    // 1. Draws, the stop and the poll.
     if (nodeIsDrawnOrStopped(searcher, ply)) return DrawScore;
 
     if (ply > searcher.selDepth) searcher.selDepth = ply;

@@ -12,7 +12,7 @@ int lazyEvaluate(Searcher& searcher, int alpha, int beta);
 
 // Shared by both searches.
 
-// The tests every node makes before anything else (stop, input poll, ply
+// The tests every node makes before anything else (stop, poll, ply
 // bound, insufficient material, fifty moves, repetition); true when the node
 // must return DrawScore at once. Clears the PvLine of the ply first.
 bool nodeIsDrawnOrStopped(Searcher& searcher, int ply);

@@ -12,6 +12,7 @@
 #include "search/movepicker.h"
 #include "search/pvline.h"
 #include "search/searchlimits.h"
+#include "search/signals.h"
 
 class SearchHelpers;
 
@@ -43,7 +44,6 @@ struct Searcher {
 
     // Root search.
     MoveEntry rootCandidates[MoveListCapacity] = {};
-    u32 rootCandidateCount = 0;
     PvRecord pvRecords[MaxMultiPv] = {};
     Move excludedMoves[MaxMultiPv] = {};
     i32 excludedCount = 0;
@@ -53,8 +53,8 @@ struct Searcher {
     i32 verbose = 0;
     i32 suiteMode = 0;
     u64 startTime = 0;         // microseconds, wall clock
-    i32 searching = 0;
-    SharedValue<i32> stopCode = 0;  // StopCode
+    i32 searching = 0;         // read and written by the searching thread only
+    SharedValue<i32> stopCode = 0;  // StopCode; written by the searching thread (and by the main search for its helpers)
     // The running search is a ponder search: it does not watch the clock
     // until the GUI's ponderhit clears this (see ponderHit).
     i32 pondering = 0;
@@ -81,14 +81,20 @@ struct Searcher {
     SharedValue<u64> tbHits = 0;
 
     // The limits of the running search, and the time manager's budget and
-    // poll interval.
+    // poll interval, computed when the search starts.
     SearchLimits limits;
     u32 timeLimit = 0;         // microseconds
     u32 pollInterval = 30000;
     u32 pollCounter = 0;
-    // Standard input has ended: the poll no longer looks at it (it would be
-    // "readable" at every check).
-    i32 inputClosed = 0;
+    u64 lastCheckTime = 0;     // microseconds, wall clock: the last due check of a timed search
+    // Nodes after which any search of this Searcher stops as if its clock had
+    // run out; 0 for none. Set only by test harnesses that must stay quick.
+    u64 nodeCeiling = 0;
+
+    // Stop and ponderhit from the protocol's thread: the Engine points this
+    // at its own; a Searcher on its own (a helper, a test) has these.
+    SearchSignals ownSignals;
+    SearchSignals* signals = &ownSignals;
 
     Strength strength;  // the evaluation's strength setting for this search
 
@@ -108,6 +114,6 @@ u64 searchNodes(const Searcher& searcher);
 // Tablebase hits of this search, the same way.
 u64 searchTbHits(const Searcher& searcher);
 
-// The GUI's ponderhit: the ponder search goes on as a normal search, its
-// clock counted from its start and checked at once.
+// Ponderhit, on the searching thread: the ponder search goes on as a normal
+// search, its clock counted from its start and checked at once.
 void ponderHit(Searcher& searcher);

@@ -35,8 +35,6 @@ void SearchHelpers::resize(int count) {
             std::lock_guard<std::mutex> lock(mutex);
             helper->seen = generation;
         }
-        // A helper reads no input and prints nothing.
-        helper->searcher.inputClosed = 1;
         Helper& h = *helper;
         helpers.push_back(std::move(helper));
         h.thread = std::thread([this, &h] { run(h); });

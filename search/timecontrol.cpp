@@ -1,9 +1,8 @@
-// Time budget of a search and the input poll made from inside the search.
+// Time budget of a search and the poll the search makes at every node.
 // Times are microseconds unless a name says otherwise; the clock fields of
 // the limits are milliseconds.
 #include "search/timecontrol.h"
 
-#include <sys/select.h>
 #include <sys/time.h>
 
 #include "search/searcher.h"
@@ -21,10 +20,6 @@ constexpr double MinBudget = 5000.0;
 constexpr u64 MaxCheckPeriod = 30000;       // 30 ms between clock checks at most
 constexpr u64 MinCheckPeriod = 1000;
 
-// Wall-clock time of the last due check of the running timed search; the
-// next interval is sized from how long the last one took.
-u64 lastCheckTime = 0;
-
 // Forces a value through memory, which rounds it to single precision.
 inline float toFloat(float x) {
     volatile float stored = x;
@@ -38,8 +33,9 @@ inline bool timedMode(int mode) { return mode == MoveTimeMode || mode == ClockMo
 // measured. Grows at most twofold per check so that one fast stretch cannot
 // push the next check far out.
 void adaptPollInterval(Searcher& searcher, u64 now, u64 elapsed) {
-    u64 spent = now > lastCheckTime ? now - lastCheckTime : 1;
-    lastCheckTime = now;
+    // The next interval is sized from how long the last one took.
+    u64 spent = now > searcher.lastCheckTime ? now - searcher.lastCheckTime : 1;
+    searcher.lastCheckTime = now;
     u64 period = searcher.timeLimit / 16;
     if (period > MaxCheckPeriod) period = MaxCheckPeriod;
     u64 left = searcher.timeLimit > elapsed ? searcher.timeLimit - elapsed : 0;
@@ -54,16 +50,6 @@ void adaptPollInterval(Searcher& searcher, u64 now, u64 elapsed) {
 }
 
 }  // namespace
-
-int waitForInput(int fd, u32 timeoutMicros) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval timeout = {time_t(timeoutMicros / 1000000), suseconds_t(timeoutMicros % 1000000)};
-    const int ready = select(fd + 1, &readable, nullptr, nullptr, &timeout);
-    if (ready > 0) return FD_ISSET(fd, &readable) ? 1 : 0;
-    return ready;
-}
 
 u64 wallClockMicros() {
     timeval tv;
@@ -123,11 +109,25 @@ void computeTimeLimit(Searcher& searcher) {
         if (first > FirstPollInterval) first = FirstPollInterval;
         if (first < MinPollInterval) first = MinPollInterval;
         searcher.pollInterval = first;
-        lastCheckTime = searcher.startTime != 0 ? searcher.startTime : wallClockMicros();
+        searcher.lastCheckTime = searcher.startTime != 0 ? searcher.startTime : wallClockMicros();
     }
 }
 
 bool pollSearch(Searcher& searcher) {
+    // The protocol's thread: stop, and ponderhit (which makes this call a
+    // due one, so that the clock is checked at once).
+    SearchSignals& signals = *searcher.signals;
+    const int stop = signals.stop.load(std::memory_order_relaxed);
+    if (stop != StopNone) {
+        searcher.stopCode = stop;
+        return false;
+    }
+    if (signals.ponderhit.load(std::memory_order_relaxed)) {
+        signals.ponderhit.store(false, std::memory_order_relaxed);
+        searcher.pondering = 0;
+        searcher.pollCounter = searcher.pollInterval > 0 ? searcher.pollInterval - 1 : 0;
+    }
+
     bool due = false;
     searcher.pollCounter += 1;
     if (searcher.pollCounter >= searcher.pollInterval) {
@@ -155,11 +155,12 @@ bool pollSearch(Searcher& searcher) {
             if (timedMode(searcher.limits.timeMode)) adaptPollInterval(searcher, now, elapsed);
         }
     }
-
-    if (!due) return true;
-    if (searcher.inputClosed || waitForInput(0, 0) <= 0) return true;
-    searcher.listener->onInputAvailable();
-    return searcher.stopCode == StopNone;
+    // A ceiling set for a test run: ends the search as its clock would.
+    if (searcher.nodeCeiling != 0 && searcher.nodes >= searcher.nodeCeiling) {
+        searcher.stopCode = StopRequested;
+        return false;
+    }
+    return true;
 }
 
 void iterationEndRules(Searcher& searcher, int iteration, int rootOutcome, int rootScore, double elapsed) {

@@ -1,13 +1,13 @@
-// Time budget and input polling during a search.
+// Time budget and the poll of a search.
 #pragma once
 #include "board/types.h"
 
 struct Searcher;
 
 u64 wallClockMicros();
-// The one look at the input: 1 when `fd` has a line (or its end) to read, 0
-// when nothing came within the timeout, -1 on an error (errno tells which).
-int waitForInput(int fd, u32 timeoutMicros);
 void computeTimeLimit(Searcher& searcher);
+// Called at every node: counts the call, checks the node budget and, on due
+// calls, the clock; reads the stop and ponderhit signals. False when the
+// search is to end (stopCode says why).
 bool pollSearch(Searcher& searcher);
 void iterationEndRules(Searcher& searcher, int iteration, int rootOutcome, int rootScore, double elapsed);

@@ -27,6 +27,7 @@ static_assert(sizeof(TableSlot) == 16, "a bucket of four slots must fill one 64-
 // the option and quorle.ini keep their values within it.
 constexpr int MinHashMegabytes = 1;
 constexpr int MaxHashMegabytes = 8192;
+constexpr int DefaultHashMegabytes = 32;
 
 // 0..31, advanced once per root search, by the main search thread before any
 // helper starts.

@@ -1,14 +1,13 @@
 #include "tools/bench.h"
 
 #include "board/fen.h"
-#include "frontend/output.h"
-#include "frontend/engine.h"
-#include "frontend/game.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "tools/report.h"
+#include "tools/toolengine.h"
 
 namespace {
 
@@ -54,7 +53,8 @@ constexpr int PositionCount = int(sizeof Positions / sizeof Positions[0]);
 // What the bench changes on the Engine and the process-wide settings, kept
 // to be put back afterwards.
 struct SavedSettings {
-    i32 hashSizeMb, multiPv, bookUsable;
+    i32 hashSizeMb, multiPv;
+    bool bookUsable;
     Strength strength;
     SearchListener* listener;
 };
@@ -65,48 +65,50 @@ int benchPositionCount() { return PositionCount; }
 
 const char* benchPosition(int index) { return index >= 0 && index < PositionCount ? Positions[index] : nullptr; }
 
-u64 runBench(Engine& engine, int depth) {
-    Engine& e = engine;
+u64 runBench(ToolEngine& e, int depth, Report& out, const std::atomic<int>* stop) {
     if (depth < 1) depth = 1;
-    if (depth > BenchMaxDepth) depth = BenchMaxDepth;
-    const SavedSettings saved{e.game.hashSizeMb, e.game.limits.multiPv, e.game.bookUsable, e.game.strength, e.searcher.listener};
-    const bool resized = e.game.hashSizeMb != BenchHashMb;
+    if (depth > MaxSearchDepth) depth = MaxSearchDepth;
+    Searcher& searcher = e.searcher();
+    SearchLimits& limits = e.limits();
+    const SavedSettings saved{e.hashSizeMb(), limits.multiPv, e.bookUsable(), e.strength(), searcher.listener};
+    const bool resized = e.hashSizeMb() != BenchHashMb;
     if (resized) allocateTable(BenchHashMb);
-    e.game.limits.multiPv = 1;
-    e.game.strength = Strength{};
-    e.searcher.listener = &e.searcher.nullListener;
+    limits.multiPv = 1;
+    e.strength() = Strength{};
+    searcher.listener = &searcher.nullListener;
 
     u64 total = 0;
     const u64 start = wallClockMicros();
     for (int i = 0; i < PositionCount; ++i) {
-        newGame(e);  // also clears the table, the history and the killers
-        e.game.bookUsable = 0;
-        readFen(e.game, Positions[i]);
-        e.game.limits.timeMode = DepthMode;
-        e.game.limits.depthLimit = depth;
-        e.game.limits.movesToGo = 0;
-        e.searcher.pondering = 0;
-        e.searcher.stopCode = StopNone;
-        e.searcher.nodes = 0;
+        e.newGame();  // also clears the table, the history and the killers
+        e.setBookUsable(false);
+        e.setPosition(Positions[i]);
+        limits.timeMode = DepthMode;
+        limits.depthLimit = depth;
+        limits.movesToGo = 0;
+        searcher.nodes = 0;
         // With helper threads (UCI Threads before "bench") their nodes count too.
-        const u64 nodes = rootSearch(e).nodes;
+        const u64 nodes = e.search().nodes;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) break;
         total += nodes;
-        printLine("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(nodes),
-                  Positions[i]);
+        out.line("Position %d/%d: %llu nodes  %s", i + 1, PositionCount, static_cast<unsigned long long>(nodes),
+                 Positions[i]);
     }
     const u64 elapsed = wallClockMicros() - start;
+    const bool stopped = stop != nullptr && stop->load(std::memory_order_relaxed) != 0;
 
-    e.searcher.listener = saved.listener;
-    e.game.strength = saved.strength;
-    e.game.limits.multiPv = saved.multiPv;
+    searcher.listener = saved.listener;
+    e.strength() = saved.strength;
+    limits.multiPv = saved.multiPv;
     if (resized) allocateTable(saved.hashSizeMb > 0 ? u32(saved.hashSizeMb) : 0u);
-    newGame(e);
-    e.game.bookUsable = saved.bookUsable;
+    e.newGame();
+    e.setBookUsable(saved.bookUsable);
+    if (stopped) return total;
 
-    printLine("Nodes searched: %llu", static_cast<unsigned long long>(total));
-    printLine("Total time (ms): %llu", static_cast<unsigned long long>(elapsed / 1000));
+    out.line("Nodes searched: %llu", static_cast<unsigned long long>(total));
+    out.line("Total time (ms): %llu", static_cast<unsigned long long>(elapsed / 1000));
     // Whole microseconds and an integer quotient, not scaledRate: its float
     // rounding would change this figure above 16,777,216 nodes per second.
-    printLine("Nodes/second: %llu", static_cast<unsigned long long>(elapsed > 0 ? total * 1000000 / elapsed : 0));
+    out.line("Nodes/second: %llu", static_cast<unsigned long long>(elapsed > 0 ? total * 1000000 / elapsed : 0));
     return total;
 }

@@ -2,12 +2,15 @@
 // new game. Its node total identifies the search: any change of search
 // behaviour changes it, and every build gives the same total.
 #pragma once
-#include "board/types.h"
+#include <atomic>
 
-struct Engine;
+#include "board/types.h"
+#include "search/searchlimits.h"
+#include "tools/report.h"
+
+class ToolEngine;
 
 constexpr int BenchDefaultDepth = 9;
-constexpr int BenchMaxDepth = 127;  // iterations; the per-ply arrays hold 128 plies
 
 int benchPositionCount();
 const char* benchPosition(int index);  // FEN
@@ -19,4 +22,6 @@ const char* benchPosition(int index);  // FEN
 // then "Nodes searched: N", "Total time (ms): T" and "Nodes/second: R".
 // Afterwards the Engine is in a new game at the start position, with its own
 // settings back. Returns the node total.
-u64 runBench(Engine& engine, int depth);
+// Once `stop` turns non-zero (run as a protocol command) the bench ends and
+// prints nothing more.
+u64 runBench(ToolEngine& engine, int depth, Report& out = standardReport(), const std::atomic<int>* stop = nullptr);

@@ -3,7 +3,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
-#include "frontend/output.h"
+#include "tools/report.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int DivideCapacity = MoveListCapacity;  // every root move of any position
 }
 
-void runDivide(Position& pos, int depth) {
+void runDivide(Position& pos, int depth, Report& out, const std::atomic<int>* stop) {
     if (!perftDepthAllowed(depth)) return;
     PerftState state = {};
     const double start = toolClockMicros();
@@ -28,24 +28,31 @@ void runDivide(Position& pos, int depth) {
         makeMove(pos, m);
         if (!moverLeftInCheck(pos)) {
             DivideEntry& entry = state.divideEntries[state.divideCount++];
-            entry.count = depth < 2 ? 1 : perftCount(pos, state.listStack, depth - 1);
+            entry.count = depth < 2 ? 1 : perftCount(pos, state.listStack, depth - 1, stop);
             moveToLongText(m, entry.text);
         }
         unmakeMove(pos, m);
     }
 
     const double elapsed = toolClockMicros() - start;
+    if (perftStopped(stop)) {
+        releaseListStack(state);
+        delete[] state.divideEntries;
+        state.divideEntries = nullptr;
+        state.divideCount = 0;
+        return;
+    }
 
     // (No blank flag: it has no effect on an unsigned conversion.)
     u64 total = 0;
     for (int i = 0; i < state.divideCount; ++i) {
         const DivideEntry& entry = state.divideEntries[i];
-        printLine("%10s : %16llu", entry.text, static_cast<unsigned long long>(entry.count));
+        out.line("%10s : %16llu", entry.text, static_cast<unsigned long long>(entry.count));
         total += entry.count;
     }
-    printLine("\n     total : %16llu", static_cast<unsigned long long>(total));
-    printElapsedLine("\nTime = ", elapsed);
-    printLine("Speed = %d", perftSpeed(total, elapsed));
+    out.line("\n     total : %16llu", static_cast<unsigned long long>(total));
+    out.elapsedLine("\nTime = ", elapsed);
+    out.line("Speed = %d", perftSpeed(total, elapsed));
 
     releaseListStack(state);
     delete[] state.divideEntries;

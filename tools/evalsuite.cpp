@@ -3,17 +3,14 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "frontend/application.h"
-#include "frontend/output.h"
-#include "frontend/engine.h"
+#include "tools/report.h"
 #include "eval/evaluate.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
-#include "frontend/game.h"
+#include "tools/toolengine.h"
 
-void runEvalSuite(Application& app, const char* fileName) {
-    Engine& engine = *app.engine;
+void runEvalSuite(ToolEngine& engine, const char* fileName, Report& out) {
     FILE* file = fopen(fileName, "r");
     if (!file) return;
     u64 start = wallClockMicros();
@@ -23,11 +20,11 @@ void runEvalSuite(Application& app, const char* fileName) {
         if (strlen(line) <= 1) continue;
         blankControlCharacters(line);
         clearTable();
-        if (readFen(engine.game, line)) printLine("%s ; eval %d", line, evaluate(engine.game.position, engine.game.strength));
+        if (engine.setPosition(line)) out.line("%s ; eval %d", line, evaluate(engine.position(), engine.strength()));
         ++lines;
     }
     fclose(file);
     double elapsed = double(wallClockMicros() - start);
-    printElapsedLine("\nTime : ", elapsed);
-    printLine("Speed : %d eval/s", ratePerSecond(lines, elapsed));
+    out.elapsedLine("\nTime : ", elapsed);
+    out.line("Speed : %d eval/s", ratePerSecond(lines, elapsed));
 }

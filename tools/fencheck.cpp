@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/application.h"
-#include "frontend/output.h"
+#include "tools/report.h"
 #include "tools/suites.h"
 
 namespace {
@@ -108,19 +107,19 @@ bool checkFenText(const char* text) {
     return field >= HalfMoveField;
 }
 
-void runFenCheck(Application&, const char* fileName) {
+void runFenCheck(const char* fileName, Report& out) {
     FILE* file = fopen(fileName, "r");
     if (!file) return;
-    printLine("Check FEN suite : '%s'", fileName);
+    out.line("Check FEN suite : '%s'", fileName);
     unsigned lines = 0, valid = 0;
     char line[SuiteLineSize];
     while (fgets(line, sizeof line, file)) {
         if (strlen(line) <= 1) continue;
         blankControlCharacters(line);
         if (checkFenText(line)) ++valid;
-        else printLine("Invalid FEN String : '%s'", line);
+        else out.line("Invalid FEN String : '%s'", line);
         ++lines;
     }
     fclose(file);
-    printLine("Checked %u / %u valid FEN string", valid, lines);
+    out.line("Checked %u / %u valid FEN string", valid, lines);
 }

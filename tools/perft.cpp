@@ -5,7 +5,8 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/output.h"
+#include "search/elapsed.h"
+#include "tools/report.h"
 #include "tools/liststack.h"
 #include "tools/rate.h"
 
@@ -28,14 +29,16 @@ u64 perftLastPly(Position& pos, const MoveEntry* list, int n) {
 
 }  // namespace
 
-u64 perftCount(Position& pos, MoveList* lists, int depth) {
+u64 perftCount(Position& pos, MoveList* lists, int depth, const std::atomic<int>* stop) {
     MoveEntry* list = lists[depth].entries;
     const int n = generateMoves(pos, list, sideToMoveInCheck(pos));
     if (depth <= 1) return perftLastPly(pos, list, n);
+    // Looked at above the last two plies only: a few loads per thousand nodes.
+    if (depth >= 3 && perftStopped(stop)) return 0;
     u64 total = 0;
     for (int i = 0; i < n; ++i) {
         makeMoveInline(pos, list[i].move);
-        if (!moverLeftInCheck(pos)) total += perftCount(pos, lists, depth - 1);
+        if (!moverLeftInCheck(pos)) total += perftCount(pos, lists, depth - 1, stop);
         unmakeMoveInline(pos, list[i].move);
     }
     return total;
@@ -55,19 +58,23 @@ int perftSpeed(u64 nodes, double elapsedMicros) {
     return scaledRate(nodes, 1000000, elapsedMicros == 0 ? 16000.0 : elapsedMicros);
 }
 
-void runPerft(Position& pos, int depth) {
+void runPerft(Position& pos, int depth, Report& out, const std::atomic<int>* stop) {
     if (!perftDepthAllowed(depth)) return;
     PerftState state = {};
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = 0;
-    state.leafNodes += perftCount(pos, state.listStack, depth);
+    state.leafNodes += perftCount(pos, state.listStack, depth, stop);
     const double elapsed = toolClockMicros() - start;
+    if (perftStopped(stop)) {
+        releaseListStack(state);
+        return;
+    }
     char time[32];
     formatElapsed(elapsed, time);
     releaseListStack(state);
-    printLine("Depth %d", depth);
-    printLine("Nodes = %llu", static_cast<unsigned long long>(state.leafNodes));
-    printLine("Time = %s", time);
-    printLine("Speed = %d", perftSpeed(state.leafNodes, elapsed));
+    out.line("Depth %d", depth);
+    out.line("Nodes = %llu", static_cast<unsigned long long>(state.leafNodes));
+    out.line("Time = %s", time);
+    out.line("Speed = %d", perftSpeed(state.leafNodes, elapsed));
 }

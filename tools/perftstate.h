@@ -1,5 +1,7 @@
 // State shared by perft, divide and perft with statistics.
 #pragma once
+#include <atomic>
+
 #include "board/move.h"
 
 struct DivideEntry {
@@ -15,4 +17,11 @@ struct PerftState {
     i32 divideCount;
     u64 leafNodes;
     u64 captures, enPassantCaptures, promotions, castles, checks, mates;
+    // Non-zero (a StopCode) once the run is to end; nullptr: it runs to its end.
+    const std::atomic<int>* stop;
 };
+
+// The run is to end now: what it counted so far is no result.
+inline bool perftStopped(const std::atomic<int>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed) != 0;
+}

@@ -6,7 +6,8 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/output.h"
+#include "search/elapsed.h"
+#include "tools/report.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/rate.h"
@@ -44,7 +45,7 @@ void perftDetailed(Position& pos, PerftState& state, int depth) {
                     ++state.checks;
                     if (!hasLegalEvasion(pos, state.listStack[0].entries)) ++state.mates;
                 }
-            } else {
+            } else if (depth < 3 || !perftStopped(state.stop)) {
                 perftDetailed(pos, state, depth - 1);
             }
         }
@@ -54,7 +55,7 @@ void perftDetailed(Position& pos, PerftState& state, int depth) {
 
 }  // namespace
 
-void runPerftStats(Position& pos, int depth, PerftState& state) {
+void runPerftStats(Position& pos, int depth, PerftState& state, Report& out) {
     // The recursion has no leaf level below depth 1, and the list stack holds
     // 128 lists: anything else is refused before a move is generated.
     if (depth < 1 || depth > PerftMaxDepth) return;
@@ -67,18 +68,19 @@ void runPerftStats(Position& pos, int depth, PerftState& state) {
     char timeText[32];
     formatElapsed(elapsed, timeText);
     releaseListStack(state);
+    if (perftStopped(state.stop)) return;
 
     // Nodes per millisecond.
     const int speed = scaledRate(state.leafNodes, 1000, elapsed == 0.0 ? 16000.0 : elapsed);
 
-    printLine("Depth %d", depth);
-    printLine("Nodes = %llu", (unsigned long long)state.leafNodes);
-    printLine("Nodes captures = %llu", (unsigned long long)state.captures);
-    printLine("Nodes e.p = %llu", (unsigned long long)state.enPassantCaptures);
-    printLine("Nodes check = %llu", (unsigned long long)state.checks);
-    printLine("Nodes mate = %llu", (unsigned long long)state.mates);
-    printLine("Nodes promotion = %llu", (unsigned long long)state.promotions);
-    printLine("Nodes castle = %llu", (unsigned long long)state.castles);
-    printLine("Time = %s", timeText);
-    printLine("Speed = %d", speed);
+    out.line("Depth %d", depth);
+    out.line("Nodes = %llu", (unsigned long long)state.leafNodes);
+    out.line("Nodes captures = %llu", (unsigned long long)state.captures);
+    out.line("Nodes e.p = %llu", (unsigned long long)state.enPassantCaptures);
+    out.line("Nodes check = %llu", (unsigned long long)state.checks);
+    out.line("Nodes mate = %llu", (unsigned long long)state.mates);
+    out.line("Nodes promotion = %llu", (unsigned long long)state.promotions);
+    out.line("Nodes castle = %llu", (unsigned long long)state.castles);
+    out.line("Time = %s", timeText);
+    out.line("Speed = %d", speed);
 }

@@ -5,15 +5,13 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "frontend/application.h"
-#include "frontend/output.h"
-#include "frontend/engine.h"
+#include "tools/report.h"
 #include "search/reset.h"
 #include "search/tt.h"
 #include "tools/liststack.h"
 #include "tools/perft.h"
 #include "tools/suites.h"
-#include "frontend/game.h"
+#include "tools/toolengine.h"
 
 namespace {
 
@@ -76,13 +74,11 @@ const char* expectedCount(const TokenStore& store, int depth) {
 
 }  // namespace
 
-int runPerftSuite(Application& app, const char* fileName, int depth) {
+int runPerftSuite(ToolEngine& engine, int hashMb, const char* fileName, int depth, Report& out) {
     if (depth < 0) depth = 5;
     // The move-list stack holds 128 lists indexed by remaining depth.
     if (depth > PerftMaxDepth) return 0;
-    Engine& engine = *app.engine;
-    initialise(engine, app.hashSizeMb);
-    newGame(engine);
+    engine.start(hashMb);
 
     FILE* file = fileName ? fopen(fileName, "r") : nullptr;
     if (file != nullptr) {
@@ -110,17 +106,17 @@ int runPerftSuite(Application& app, const char* fileName, int depth) {
             clearTable();
             // A rejected position is a failed line; counting the previous
             // position again could report it as matched.
-            if (!readFen(engine.game, line)) continue;
-            const u64 leafNodes = perft(engine.game.position, depth);
+            if (!engine.setPosition(line)) continue;
+            const u64 leafNodes = perft(engine.position(), depth);
 
             char countText[24];
             snprintf(countText, sizeof countText, "%llu", (unsigned long long)leafNodes);
             const char* expected = expectedCount(store, depth);
             if (expected != nullptr && strcmp(expected, countText) == 0) ++matched;
         }
-        printLine("score = %d / %d", matched, counted);
+        out.line("score = %d / %d", matched, counted);
         fclose(file);
     }
-    releaseEngine(engine);
+    engine.release();
     return 1;
 }

@@ -6,17 +6,14 @@
 #include "board/legality.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
-#include "frontend/application.h"
-#include "frontend/output.h"
-#include "frontend/engine.h"
+#include "tools/report.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/liststack.h"
 #include "tools/suites.h"
-#include "frontend/game.h"
+#include "tools/toolengine.h"
 
-void runSeeSuite(Application& app, const char* fileName) {
-    Engine& engine = *app.engine;
+void runSeeSuite(ToolEngine& engine, const char* fileName, Report& out) {
     FILE* file = fopen(fileName, "r");
     if (!file) return;
     PerftState lists = {};
@@ -31,15 +28,15 @@ void runSeeSuite(Application& app, const char* fileName) {
             if (p[0] != 'b' || p[1] != 'm') continue;
             copyRange(line, p, position);
             clearTable();
-            if (!readFen(engine.game, position)) continue;
-            int count = generateMoves(engine.game.position, list, sideToMoveInCheck(engine.game.position));
+            if (!engine.setPosition(position)) continue;
+            int count = generateMoves(engine.position(), list, sideToMoveInCheck(engine.position()));
             for (int i = 0; i < count; ++i) moveToLongText(list[i].move, text);
         }
         ++lines;
     }
     fclose(file);
     double elapsed = double(wallClockMicros() - start);
-    printElapsedLine("Time = ", elapsed);
-    printLine("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
+    out.elapsedLine("Time = ", elapsed);
+    out.line("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
     releaseListStack(lists);
 }

@@ -1,17 +1,23 @@
 // Test suites and speed runs started from the command line.
 #pragma once
 #include "board/move.h"
+#include "tools/report.h"
 
-struct Application;
+class ToolEngine;
 
 // Suite files are read in pieces of at most 255 characters.
 constexpr int SuiteLineSize = 256;
 
-int runPerftSuite(Application& app, const char* fileName, int depth);  // 0 = failure
-int runTestSuite(Application& app, const char* fileName, float seconds);  // 0 = failure
-void runEvalSuite(Application& app, const char* fileName);
-void runFenCheck(Application& app, const char* fileName);
-void runSeeSuite(Application& app, const char* fileName);
+// Each reports to `out`. The perft and test suites start the engine with a
+// table of hashMb megabytes and release it at the end; the others work on
+// the engine as they find it.
+int runPerftSuite(ToolEngine& engine, int hashMb, const char* fileName, int depth,
+                  Report& out = standardReport());  // 0 = failure
+int runTestSuite(ToolEngine& engine, int hashMb, const char* version, const char* fileName, float seconds,
+                 Report& out = standardReport());  // 0 = failure
+void runEvalSuite(ToolEngine& engine, const char* fileName, Report& out = standardReport());
+void runFenCheck(const char* fileName, Report& out = standardReport());
+void runSeeSuite(ToolEngine& engine, const char* fileName, Report& out = standardReport());
 
 // Standard algebraic text of m (no check sign), disambiguated against the
 // generated moves of the position. out: at least 16 characters.

@@ -9,15 +9,13 @@
 #include "board/legality.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
-#include "frontend/application.h"
-#include "frontend/output.h"
-#include "frontend/engine.h"
+#include "tools/report.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tools/suites.h"
-#include "frontend/game.h"
+#include "tools/toolengine.h"
 
 namespace {
 
@@ -31,44 +29,43 @@ struct SuiteTotals {
 
 // Searches one position of a line and reports the outcome; failures are kept
 // with the line as it was read.
-void testPosition(Engine& engine, const char* position, const char* expected, const char* id, bool avoid,
-                  const char* line, SuiteTotals& totals) {
-    printLine("-------------------------------------------------------------------------------");
-    printLine("%s %s %s; id %s;\n", position, avoid ? "am" : "bm", expected, id);
+void testPosition(ToolEngine& engine, const char* position, const char* expected, const char* id, bool avoid,
+                  const char* line, SuiteTotals& totals, Report& out) {
+    out.line("-------------------------------------------------------------------------------");
+    out.line("%s %s %s; id %s;\n", position, avoid ? "am" : "bm", expected, id);
     clearTable();
-    if (!readFen(engine.game, position)) {
-        printLine("ERROR : bad FEN !");
+    if (!engine.setPosition(position)) {
+        out.line("ERROR : bad FEN !");
         totals.failures.emplace_back(line);
         return;
     }
-    Position& pos = engine.game.position;
+    Position& pos = engine.position();
     MoveEntry generated[MoveListCapacity];
     int count = generateMoves(pos, generated, sideToMoveInCheck(pos));
     if (count == 0) {
         totals.failures.emplace_back(line);
         return;
     }
-    engine.searcher.pondering = 0;
-    rootSearch(engine);
-    if (engine.game.bookPly == 0) {
-        fputs("no result !", stdout);
-        fflush(stdout);
+    engine.searcher().pondering = 0;
+    const SearchResult result = engine.search();
+    if (!result.played) {
+        out.text("no result !");
         totals.failures.emplace_back(line);
         return;
     }
-    totals.nodes += engine.searcher.nodes;
-    Move played = engine.game.gameMoves[engine.game.gameMoveCount - 1].move;
+    totals.nodes += engine.searcher().nodes;
+    const Move played = result.best;
     char san[16], longText[16];
     moveToSan(played, generated, count, san);
     moveToLongText(played, longText);
     if (suiteMoveMatches(expected, san, longText, avoid)) {
-        printLine("result => '%s' : ok", san);
+        out.line("result => '%s' : ok", san);
         ++totals.solved;
     } else {
-        printLine("result => '%s' : bad", san);
+        out.line("result => '%s' : bad", san);
         totals.failures.emplace_back(line);
     }
-    unsigned depth = unsigned(engine.searcher.completedDepth);
+    unsigned depth = unsigned(engine.searcher().completedDepth);
     totals.depthSum += depth;
     if (depth < totals.depthMin) totals.depthMin = depth;
     if (depth > totals.depthMax) totals.depthMax = depth;
@@ -114,18 +111,17 @@ u32 suiteMoveMicros(float seconds) {
     return micros >= 4294967295.0 ? 0xFFFFFFFFu : u32(micros);
 }
 
-int runTestSuite(Application& app, const char* fileName, float seconds) {
-    Engine& engine = *app.engine;
-    initialise(engine, app.hashSizeMb);
-    newGame(engine);
-    engine.game.limits.timeMode = MoveTimeMode;
-    engine.game.limits.moveTime = suiteMoveMicros(seconds);
+int runTestSuite(ToolEngine& engine, int hashMb, const char* version, const char* fileName, float seconds,
+                 Report& out) {
+    engine.start(hashMb);
+    engine.limits().timeMode = MoveTimeMode;
+    engine.limits().moveTime = suiteMoveMicros(seconds);
 
     FILE* file = fopen(fileName, "r");
     if (file) {
-        engine.searcher.suiteMode = 1;
-        printLine("Quorle version %s\n", VersionText);
-        printLine("Test suite : %s\n", fileName);
+        engine.searcher().suiteMode = 1;
+        out.line("Quorle version %s\n", version);
+        out.line("Test suite : %s\n", fileName);
         u64 start = wallClockMicros();
         SuiteTotals totals;
         char line[SuiteLineSize];
@@ -135,23 +131,20 @@ int runTestSuite(Application& app, const char* fileName, float seconds) {
             const char* scan = line;
             EpdOperation op;
             while ((scan = nextEpdOperation(scan, op)) != nullptr)
-                testPosition(engine, op.position, op.expected, op.id, op.avoid, line, totals);
+                testPosition(engine, op.position, op.expected, op.id, op.avoid, line, totals, out);
         }
         fclose(file);
         double elapsed = double(wallClockMicros() - start);
-        printElapsedLine("\nTime : ", elapsed);
-        printLine("\nTotal nodes = %8llu, Speed %d", totals.nodes, ratePerSecond(totals.nodes, elapsed));
+        out.elapsedLine("\nTime : ", elapsed);
+        out.line("\nTotal nodes = %8llu, Speed %d", totals.nodes, ratePerSecond(totals.nodes, elapsed));
         // With no line read the average is shown as 0.
         unsigned average = totals.lines ? totals.depthSum / totals.lines : 0;
-        printLine("\nDepth min = %u, max = %u, average = %u", totals.depthMin, totals.depthMax, average);
-        printLine("\nScore = %d / %d", totals.solved, int(totals.lines));
-        printLine("\nBad results : \n");
-        for (const std::string& failed : totals.failures) {
-            fputs(failed.c_str(), stdout);
-        }
-        fflush(stdout);
-        engine.searcher.suiteMode = 0;
+        out.line("\nDepth min = %u, max = %u, average = %u", totals.depthMin, totals.depthMax, average);
+        out.line("\nScore = %d / %d", totals.solved, int(totals.lines));
+        out.line("\nBad results : \n");
+        for (const std::string& failed : totals.failures) out.text(failed.c_str());
+        engine.searcher().suiteMode = 0;
     }
-    releaseEngine(engine);
+    engine.release();
     return 1;
 }

@@ -1,27 +1,19 @@
 // A whole protocol session from the fuzzer's bytes: they are what a GUI
 // writes to the program's standard input. The session runs as the program
-// runs it (same start-up, line loop, interpreters, input polls during the
-// search and shutdown), with standard input a pipe holding those bytes, so
-// lines that follow a "go" reach the search through its own input poll.
+// runs it (same start-up, protocol loop, interpreters, search thread and
+// shutdown), with the input a pipe holding those bytes, so lines that follow
+// a "go" reach the interpreter while the search runs.
 //
 // Kept fast without changing what the engine does:
-//  - searches end after a few dozen nodes: at the end of an iteration a
-//    search with a budget is stopped as its clock would stop it, and a search
-//    that only a command may end (infinite, pondering) is given the next
-//    input lines, as its poll would, until one ends it or the input runs out;
-//  - no search runs past a few hundred nodes, even within its first
-//    iteration (a quiescence search among many captures easily takes
-//    thousands): the poll the search makes at every node is wrapped at link
-//    time (-Wl,--wrap, see CMakeLists.txt); beyond the ceiling it stops a
-//    search with a budget as its clock would, and makes the poll of a search
-//    that only a command may end read the next input line at once;
-//  - the searches a tool runs on its own positions with no listener (the
-//    bench's thirty) stop after a handful of nodes, as perft below: their
-//    full counts are the intended reply, just slow;
+//  - no search runs past a few hundred nodes: the Engine's Searcher is given
+//    a node ceiling (Searcher::nodeCeiling), beyond which any search stops as
+//    its clock would; a search that only a command may end (infinite,
+//    pondering) then waits for that command as it does once it has run out
+//    of work, or for the end of input;
 //  - the transposition table is refused beyond 1 MB, so the engine falls back
 //    to its smallest table (its own out-of-memory path) instead of clearing
-//    32 MB per session; the table blocks and the Engine keep their memory
-//    from one session to the next (each is still set up as the program does);
+//    32 MB per session; the table blocks keep their memory from one session
+//    to the next (each is still set up as the program does);
 //  - a kept transposition table block is cleared when it is given back, and
 //    only if a search wrote to it, so that each session starts on an empty
 //    table as the program does; a kept pawn table block is not cleared: its
@@ -36,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -49,6 +42,7 @@
 #include "frontend/output.h"
 #include "frontend/protocol.h"
 #include "frontend/engine.h"
+#include "program/toolhost.h"
 #include "search/reset.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -56,55 +50,8 @@
 
 namespace fuzz {
 
-constexpr u64 SessionNodeCap = 40;
 constexpr u64 SessionNodeCeiling = 300;
-constexpr u64 ToolNodeCeiling = 16;
 constexpr int MaxPerftDepth = 2;
-
-// Passes everything on to the protocol's own listener; at the end of each
-// iteration past the node cap it ends the search as described above.
-class CappedListener final : public ProtocolListener {
-public:
-    ProtocolListener* inner = nullptr;
-
-    // Every listener a protocol attaches is one of its ProtocolListeners.
-    void wrap(SearchListener* listener) {
-        inner = static_cast<ProtocolListener*>(listener);
-        engine = inner->engine;
-        quitFlag = inner->quitFlag;
-        owner = inner->owner;
-        app = inner->app;
-    }
-    void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsed) override {
-        inner->onPvLine(depth, pv, nodes, selDepth, bound, elapsed);
-        cap();
-    }
-    void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
-                       double elapsed) override {
-        inner->onMultiPvLine(index, depth, pv, nodes, selDepth, bound, elapsed);
-        cap();
-    }
-    void onHashFull(int permille) override { inner->onHashFull(permille); }
-    void onDepth(int depth) override {
-        inner->onDepth(depth);
-        cap();
-    }
-    void onInputAvailable() override { inner->onInputAvailable(); }
-    void onCurrentMove(Move move, int number) override { inner->onCurrentMove(move, number); }
-
-private:
-    void cap() {
-        Engine& e = *engine;
-        if (e.searcher.nodes < SessionNodeCap || e.searcher.stopCode != StopNone) return;
-        if (!e.searcher.pondering && e.game.limits.timeMode != InfiniteMode) {
-            e.searcher.stopCode = StopRequested;
-            return;
-        }
-        while (e.searcher.stopCode == StopNone && (e.searcher.pondering || e.game.limits.timeMode == InfiniteMode) && !app->quit)
-            inner->onInputAvailable();
-        if (e.searcher.stopCode == StopNone && !e.searcher.pondering && e.game.limits.timeMode != InfiniteMode) e.searcher.stopCode = StopRequested;
-    }
-};
 
 // Blocks of the two tables are kept for the next session rather than given
 // back: fresh mappings (and their sanitizer shadow) cost more page faults
@@ -112,7 +59,9 @@ private:
 // block comes zeroed the first time; later, as it was given back.
 class BlockPool {
 public:
+    // The protocol thread and the search thread each allocate their pawn table.
     void* take(std::size_t bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
         for (Block& b : blocks_)
             if (!b.inUse && b.bytes == bytes) {
                 b.inUse = true;
@@ -124,6 +73,7 @@ public:
     }
     // clear: the block is zero-filled before it is kept.
     void give(void* memory, bool clear) {
+        std::lock_guard<std::mutex> lock(mutex_);
         for (Block& b : blocks_)
             if (b.memory == memory) {
                 if (clear) std::memset(memory, 0, b.bytes);
@@ -142,6 +92,7 @@ private:
     static constexpr int Capacity = 8;
     Block blocks_[Capacity] = {};
     int count_ = 0;
+    std::mutex mutex_;
 };
 
 inline BlockPool blockPool;
@@ -152,38 +103,6 @@ inline void* cappedTableAllocator(std::size_t bytes) {
 inline void tableRelease(void* memory) { blockPool.give(memory, tableWritten()); }
 inline void* pawnTableAllocator(std::size_t bytes) { return blockPool.take(bytes); }
 inline void pawnTableRelease(void* memory) { blockPool.give(memory, false); }
-
-// The search's poll, as the engine's search and protocols call it in these
-// harnesses (the wrap names its mangled symbol, pollSearch(Searcher&)).
-extern "C" bool __real__Z10pollSearchR8Searcher(Searcher& searcher);
-extern "C" bool __wrap__Z10pollSearchR8Searcher(Searcher& searcher) {
-    Searcher& s = searcher;
-    const bool budgeted = !s.pondering && s.limits.timeMode != InfiniteMode;
-    if (s.listener == &s.nullListener) {
-        // A tool's own search (the bench's); the helper threads' searches,
-        // which their main search ends, go on untouched.
-        if (budgeted && s.nodes >= ToolNodeCeiling && s.stopCode == StopNone) {
-            s.stopCode = StopRequested;
-            return false;
-        }
-        return __real__Z10pollSearchR8Searcher(searcher);
-    }
-    if (s.nodes >= SessionNodeCeiling && s.stopCode == StopNone) {
-        if (budgeted) {
-            s.stopCode = StopRequested;
-            return false;
-        }
-        // The input never runs dry without ending such a search (end of
-        // input stops it); should it not, the session would never end.
-        if (s.inputClosed) {
-            s.stopCode = StopRequested;
-            return false;
-        }
-        // Due now: the pipe is always readable, so the poll reads a line.
-        s.pollCounter = s.pollInterval > 0 ? s.pollInterval - 1 : 0;
-    }
-    return __real__Z10pollSearchR8Searcher(searcher);
-}
 
 // The session's lines as they go into the pipe.
 inline std::string sessionInput(const uint8_t* data, size_t size) {
@@ -214,6 +133,7 @@ public:
     // Once per process: the private working directory with its book.
     void setUp() {
         silenceStdout();
+        installToolCommands();
         setTableAllocator(cappedTableAllocator, tableRelease, true);
         setPawnTableAllocator(pawnTableAllocator, pawnTableRelease, true);
         engineStorage = static_cast<Engine*>(::operator new(sizeof(Engine), std::align_val_t(alignof(Engine))));
@@ -246,58 +166,40 @@ public:
         // A session fits the pipe (max_len is far below its 64 KB).
         check(write(fds[1], input.data(), input.size()) == ssize_t(input.size()), "pipe write");
         close(fds[1]);
-        check(dup2(fds[0], 0) == 0, "dup2");
-        close(fds[0]);
-        clearerr(stdin);
-        setvbuf(stdin, nullptr, _IONBF, 0);
 
         // As the entry point starts the program.
         app = Application{};
         snprintf(app.architecture, sizeof app.architecture, "%s", ArchitectureText);
-        app.inputBuffer = new char[InputBufferSize]();
         // The one Engine, in the same memory every session (see BlockPool).
         app.engine = new (engineStorage) Engine();
+        app.engine->searcher.nodeCeiling = SessionNodeCeiling;
         clearBook();
         app.protocol = new ConsoleProtocol(*app.engine, app);
         app.protocol->attach();
 
-        // The line loop.
-        Engine& e = *app.engine;
         oddKings = false;
         kingCount[Black] = kingCount[White] = 0;
-        char* buffer = app.inputBuffer;
-        while (!app.quit) {
-            if (!fgets(buffer, InputBufferSize, stdin)) {
-                e.searcher.inputClosed = 1;
-                app.protocol->endOfInput();
-                break;
-            }
-            char* newline = strchr(buffer, '\n');
-            if (newline) *newline = '\0';
-            if (buffer[0] == '\0') continue;
-            if (e.searcher.listener != &e.searcher.nullListener && e.searcher.listener != &capped) {
-                capped.wrap(e.searcher.listener);
-                e.searcher.listener = &capped;
-            }
-            if (app.protocol->handleCommand(buffer) == 0) app.quit = true;
-            // Before "uci" or "xboard" there is no position yet to check.
-            if (!dynamic_cast<ConsoleProtocol*>(app.protocol)) checkBetweenCommands(e);
-        }
+        current = this;
+        runProtocolLoop(app, fds[0], [](Application& a) { current->checkBetweenCommands(a); });
+        current = nullptr;
+        close(fds[0]);
 
         // Shutdown.
+        Engine& e = *app.engine;
         e.game.ponder = 0;
-        if (e.searcher.searching) e.searcher.stopCode = StopAbort;
         releaseEngine(e);
         e.searcher.listener = &e.searcher.nullListener;
         delete app.protocol;
-        delete[] app.inputBuffer;
         app.engine->~Engine();
         clearBook();
     }
 
 private:
-    void checkBetweenCommands(const Engine& e) {
-        check(e.searcher.searching == 0, "a search is still marked running between commands");
+    void checkBetweenCommands(Application& a) {
+        // Before "uci" or "xboard" there is no position yet to check; a
+        // perft or bench on the search thread works on the game's board.
+        if (dynamic_cast<ConsoleProtocol*>(a.protocol) || a.engine->busyWith() == EngineWork::Task) return;
+        const Engine& e = *a.engine;
         const Position& pos = e.game.position;
         // A FEN may give a colour two kings, or leave the side not to move in
         // check; the engine then may capture a king, and nothing keeps that
@@ -315,8 +217,8 @@ private:
         check(pos.ply >= 0 && pos.ply <= HistoryCapacity - MaxPly, "no room left on the key stack");
     }
 
+    static inline Session* current = nullptr;
     Application app;
-    CappedListener capped;
     Engine* engineStorage = nullptr;
     bool oddKings = false;
     int kingCount[ColourCount] = {0, 0};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/move.h"
+#include "eval/strength.h"
 #include "tests/integration/child_process.h"
 #include "tests/temp_files.h"
 
@@ -220,6 +221,19 @@ public:
         const std::string line = engine_.waitFor("eval = ", 10000);
         return line.empty() ? NAN : atof(line.c_str() + 7);
     }
+    // The node count of the search's last info line, 0 without one.
+    u64 searchNodes(const std::string& go) {
+        const size_t before = engine_.transcript().size();
+        bestMove(go);
+        u64 nodes = 0;
+        for (size_t i = before; i < engine_.transcript().size(); ++i) {
+            const std::string& line = engine_.transcript()[i];
+            const size_t at = line.find(" nodes ");
+            if (line.rfind("info ", 0) == 0 && at != std::string::npos)
+                nodes = strtoull(line.c_str() + at + 7, nullptr, 10);
+        }
+        return nodes;
+    }
     u64 hashKey() {
         engine_.send("printHashKey");
         std::string line;
@@ -313,24 +327,31 @@ TEST(OpeningBookUci, MissingBookIsReported) {
     }
 }
 
-TEST(StrengthUci, Level1000EvaluatesToKeyNoise) {
+// The requested level reaches the evaluation through the calibration: the
+// blend weight is that of the level's internal level.
+TEST(StrengthUci, RequestedLevelBlendsWithItsInternalWeight) {
     Uci uci;
     ASSERT_TRUE(uci.ok());
     uci.send("setoption name UCI_LimitStrength value true");
     const struct {
         const char* moves;
         bool blackToMove;
-    } rows[] = {{"", false}, {"e2e4", true}, {"e2e4 e7e5 g1f3", true}, {"d2d4 d7d5", false}};
-    for (const auto& [moves, blackToMove] : rows) {
-        uci.send(std::string("position startpos moves ") + moves);
-        const double full = uci.eval();
-        const u64 key = uci.hashKey();
-        uci.send("setoption name UCI_Elo value 1000");
-        const int noise = static_cast<int>(key % 200) - 100;
-        const int expected = blackToMove ? -noise : noise;
-        EXPECT_NEAR(uci.eval(), expected * 0.01, 0.006) << moves;
-        uci.send("setoption name UCI_Elo value 2600");  // limitation off again: nothing changes
-        EXPECT_NEAR(uci.eval(), full, 0.006) << moves;
+    } rows[] = {{"", false}, {"e2e4", true}, {"e2e4 e7e5 g1f3", true}, {"d2d4 d7d5 c2c4", true}};
+    for (const int requested : {1000, 1400, 1800}) {
+        const int w = levelWeight(calibratedLevel(requested));
+        ASSERT_LT(w, 100) << requested;
+        for (const auto& [moves, blackToMove] : rows) {
+            uci.send(std::string("position startpos moves ") + moves);
+            uci.send("setoption name UCI_Elo value 2600");  // limitation off: the full evaluation
+            const double full = uci.eval();
+            const u64 key = uci.hashKey();
+            uci.send("setoption name UCI_Elo value " + std::to_string(requested));
+            const int whiteScore = static_cast<int>(std::lround((blackToMove ? -full : full) * 100));
+            const int noise = static_cast<int>(key % 200) - 100;
+            const int blended = (whiteScore * w + noise * (100 - w)) / 100;
+            EXPECT_NEAR(uci.eval(), (blackToMove ? -blended : blended) * 0.01, 0.006)
+                << requested << " " << moves;
+        }
     }
 }
 
@@ -341,27 +362,51 @@ TEST(StrengthUci, EloAppliesOnlyWhileLimitStrengthIsOn) {
     uci.send("position startpos moves e2e4");
     const double full = uci.eval();
     const int noise = static_cast<int>(uci.hashKey() % 200) - 100;
+    const int w = levelWeight(calibratedLevel(1000));
+    const int blended = (static_cast<int>(std::lround(-full * 100)) * w + noise * (100 - w)) / 100;
+    ASSERT_NE(blended, static_cast<int>(std::lround(-full * 100)));
     uci.send("setoption name UCI_LimitStrength value false");
     uci.send("setoption name UCI_Elo value 1000");
     EXPECT_NEAR(uci.eval(), full, 0.006);
     uci.send("setoption name UCI_LimitStrength value true");
-    EXPECT_NEAR(uci.eval(), -noise * 0.01, 0.006);  // Black to move
+    EXPECT_NEAR(uci.eval(), -blended * 0.01, 0.006);  // Black to move
     uci.send("setoption name UCI_LimitStrength value false");
     EXPECT_NEAR(uci.eval(), full, 0.006);
 }
 
-TEST(StrengthUci, Level1800HalvesTheScore) {
+// UCI_LimitStrength off: the search is the full-strength one node for node,
+// whatever UCI_Elo holds; on, the same search differs, and repeats itself
+// exactly (the skipping is drawn from the position keys).
+TEST(StrengthUci, LimitStrengthOffLeavesTheSearchAlone) {
+    const std::string fen = "position fen r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - - 0 6";
+    u64 plain = 0;
+    {
+        Uci uci;
+        ASSERT_TRUE(uci.ok());
+        uci.send("ucinewgame");
+        uci.send(fen);
+        plain = uci.searchNodes("go depth 7");
+        ASSERT_GT(plain, 0u);
+    }
     Uci uci;
     ASSERT_TRUE(uci.ok());
+    uci.send("setoption name UCI_Elo value 1400");
+    uci.send("setoption name UCI_LimitStrength value false");
+    uci.send("ucinewgame");
+    uci.send(fen);
+    EXPECT_EQ(uci.searchNodes("go depth 7"), plain);
     uci.send("setoption name UCI_LimitStrength value true");
-    uci.send("position startpos moves d2d4 d7d5 c2c4");
-    const double full = uci.eval();  // Black to move
-    const u64 key = uci.hashKey();
-    uci.send("setoption name UCI_Elo value 1800");
-    const int whiteScore = static_cast<int>(std::lround(-full * 100));
-    const int noise = static_cast<int>(key % 200) - 100;
-    const int expected = -((whiteScore * 50 + noise * 50) / 100);
-    EXPECT_NEAR(uci.eval(), expected * 0.01, 0.006);
+    uci.send("ucinewgame");
+    uci.send(fen);
+    const u64 limited = uci.searchNodes("go depth 7");
+    EXPECT_NE(limited, plain);
+    uci.send("ucinewgame");
+    uci.send(fen);
+    EXPECT_EQ(uci.searchNodes("go depth 7"), limited);
+    uci.send("setoption name UCI_LimitStrength value false");
+    uci.send("ucinewgame");
+    uci.send(fen);
+    EXPECT_EQ(uci.searchNodes("go depth 7"), plain);
 }
 
 }  // namespace

@@ -113,3 +113,42 @@ TEST(PerftTools, ProtocolPerftRefusesHugeDepths) {
 }
 
 }  // namespace
+
+namespace {
+
+// perft, divide and perftd run on the search thread: UCI answers isready
+// meanwhile (xboard's pong follows the run, as ping asks); stop (xboard ?)
+// ends them with nothing printed, and the board is as before; quit ends the
+// program during one.
+TEST(PerftTools, ProtocolPerftAnswersDuringTheRunAndStops) {
+    struct Case {
+        const char* protocol;
+        const char* sync;
+        const char* answer;
+        const char* stop;
+    } cases[] = {{"uci", "isready", "readyok", "stop"}, {"xboard", nullptr, nullptr, "?"}};
+    for (const Case& c : cases) {
+        for (const char* run : {"perft 127", "divide 127", "perftd 127"}) {
+            SCOPED_TRACE(std::string(c.protocol) + " " + run);
+            ChildProcess engine({enginePath()});
+            engine.send(c.protocol);
+            engine.send(run);
+            if (c.sync) {
+                engine.send(c.sync);
+                EXPECT_EQ(engine.waitFor(c.answer, 20000), c.answer);
+            }
+            engine.send(c.stop);
+            engine.send("perft 2");
+            EXPECT_EQ(engine.waitFor("Nodes = ", 20000), "Nodes = 400");
+            for (const std::string& line : engine.transcript()) {
+                EXPECT_NE(line.rfind("Depth 127", 0), 0u) << line;
+                EXPECT_EQ(line.find("total"), std::string::npos) << line;
+            }
+            engine.send(run);
+            engine.send("quit");
+            EXPECT_EQ(engine.waitExit(20000), 1);
+        }
+    }
+}
+
+}  // namespace

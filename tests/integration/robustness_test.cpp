@@ -309,8 +309,8 @@ TEST_F(Robustness, UciSurvivesHostileLines) {
             if (!harmless(line)) continue;
             if (line == "isready") ++readyAsked;
             engine.send(line);
-            // A search reads one line per input poll: stop most of them at
-            // once to keep the run short; the rest see the following lines.
+            // Stop most searches at once to keep the run short; the rest
+            // see the following lines while they run.
             if (line.compare(0, 2, "go") == 0 && rng.below(4) != 0) engine.send("stop");
         }
         // Ends any search (held infinite and ponder answers included).

@@ -1,6 +1,6 @@
 // The tablebase settings through every door: the UCI options, xboard's
-// egtpath and quorle.ini. The tables come from $QUORLE_SYZYGY_DIR (3 and 4
-// pieces); the tests skip without them.
+// egtpath and quorle.ini. The tables (3 and 4 pieces) come from
+// syzygyTableDir(); the tests skip without them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@
 
 #include "tests/integration/child_process.h"
 #include "tests/integration/uci_session.h"
+#include "tests/syzygy_tables.h"
 #include "tests/temp_files.h"
 
 namespace {
@@ -19,10 +20,7 @@ constexpr int Timeout = 60000;
 const char* const Found = "Found 35 WDL and 35 DTZ tablebase files (up to 4 pieces)";
 const char* const KrkFen = "8/8/8/4k3/8/8/8/R5K1 w - - 0 1";
 
-std::string tableDir() {
-    const char* p = getenv("QUORLE_SYZYGY_DIR");
-    return p ? p : "";
-}
+std::string tableDir() { return syzygyTableDir(); }
 
 bool haveTables() {
     struct stat st;
@@ -45,7 +43,7 @@ std::string lastInfo(UciSession& uci, const std::string& go) {
 }
 
 TEST(TablebaseOptions, UciPathLoadsReportsAndReloads) {
-    if (!haveTables()) GTEST_SKIP() << "no tables in $QUORLE_SYZYGY_DIR";
+    if (!haveTables()) GTEST_SKIP() << "no Syzygy tables";
     UciSession uci;
     ASSERT_TRUE(uci.ok());
     struct Step {
@@ -75,8 +73,26 @@ TEST(TablebaseOptions, UciPathLoadsReportsAndReloads) {
     EXPECT_EQ(plain.find(" score cp 19999 "), std::string::npos) << plain;
 }
 
+// The tables every search thread reads are never swapped under a search:
+// a path set during one is loaded, and reported, once it has answered.
+TEST(TablebaseOptions, UciPathSetDuringASearchWaitsForItsEnd) {
+    if (!haveTables()) GTEST_SKIP() << "no Syzygy tables";
+    UciSession uci;
+    ASSERT_TRUE(uci.ok());
+    uci.send("position fen " + std::string(KrkFen));
+    uci.send("go infinite");
+    uci.send("setoption name SyzygyPath value " + tableDir());
+    for (const std::string& l : uci.sync()) EXPECT_EQ(l.find("info string"), std::string::npos) << l;
+    uci.send("stop");
+    const std::vector<std::string> after = uci.linesUntil("bestmove", Timeout);
+    EXPECT_FALSE(has(after, std::string("info string ") + Found));
+    EXPECT_TRUE(has(uci.sync(), std::string("info string ") + Found));
+    const std::string info = lastInfo(uci, "go depth 6");
+    EXPECT_NE(info.find(" tbhits "), std::string::npos) << info;
+}
+
 TEST(TablebaseOptions, UciProbeOptionsChangeWhatIsShown) {
-    if (!haveTables()) GTEST_SKIP() << "no tables in $QUORLE_SYZYGY_DIR";
+    if (!haveTables()) GTEST_SKIP() << "no Syzygy tables";
     // KBNK with 90 half-moves gone: won on the board, drawn by the fifty-move rule.
     const std::string cursed = "position fen 8/8/8/4k3/8/8/8/KBN5 w - - 90 100";
     struct Case {
@@ -107,7 +123,7 @@ TEST(TablebaseOptions, UciProbeOptionsChangeWhatIsShown) {
 }
 
 TEST(TablebaseOptions, XboardEgtpath) {
-    if (!haveTables()) GTEST_SKIP() << "no tables in $QUORLE_SYZYGY_DIR";
+    if (!haveTables()) GTEST_SKIP() << "no Syzygy tables";
     ChildProcess engine({enginePath()});
     engine.send("xboard");
     const std::string feature = engine.waitFor("feature ", Timeout);
@@ -142,7 +158,7 @@ TEST(TablebaseOptions, XboardEgtpath) {
 }
 
 TEST(TablebaseOptions, QuorleIniSetsThemAll) {
-    if (!haveTables()) GTEST_SKIP() << "no tables in $QUORLE_SYZYGY_DIR";
+    if (!haveTables()) GTEST_SKIP() << "no Syzygy tables";
     TempDir dir;
     FILE* f = fopen(dir.file("quorle.ini").c_str(), "wb");
     ASSERT_NE(f, nullptr);

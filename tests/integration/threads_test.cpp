@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/integration/child_process.h"
+#include "tests/syzygy_tables.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ TEST_F(Threads, MultiPvChess960AndLimitedStrength) {
 // Tablebase probes from every thread: interior probes below a five-piece
 // root, the root ranking in each helper, and MultiPV lines scored by them.
 TEST_F(Threads, TablebaseProbesFromEveryThread) {
-    const char* tables = getenv("QUORLE_SYZYGY_DIR");
-    if (tables == nullptr || *tables == '\0') GTEST_SKIP() << "no tables ($QUORLE_SYZYGY_DIR)";
+    const std::string tables = syzygyTableDir();
+    if (tables.empty()) GTEST_SKIP() << "no Syzygy tables";
     uci.send("setoption name Threads value 2");
     uci.send(std::string("setoption name SyzygyPath value ") + tables);
     ready();

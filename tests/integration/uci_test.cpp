@@ -23,6 +23,17 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.comp
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The first line may end in a carriage return too, and so may quit.
+TEST(UciStart, CarriageReturnsAfterTheFirstLineAndQuit) {
+    ChildProcess engine({enginePath()});
+    engine.send("uci\r");
+    EXPECT_EQ(engine.waitFor("uciok", Timeout), "uciok");
+    engine.send("isready\r");
+    EXPECT_EQ(engine.waitFor("readyok", Timeout), "readyok");
+    engine.send("quit\r");
+    EXPECT_EQ(engine.waitExit(Timeout), 1);
+}
+
 class Uci : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -240,6 +251,44 @@ TEST_F(Uci, MoveListLongerThanTheGameRecord) {
     EXPECT_EQ(bestmoveCount(), 1);
 }
 
+// A list of any length is played in full: 1,003 plies of a knight shuffle
+// (5 KB, past the game record's 512 entries) leave Black to move.
+TEST_F(Uci, MoveListOfOneThousandAndThreePliesIsPlayedInFull) {
+    std::string moves;
+    for (int i = 0; i < 250; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+    moves += " g1f3 g8f6 f3g1";
+    engine.send("position startpos moves" + moves);
+    EXPECT_EQ(fen().substr(0, 58), "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 255");
+}
+
+// Lines are read whole: one far past the 1 MiB bound is dropped, not split
+// into commands (its tail would be a command of its own), and a carriage
+// return before the newline is no part of the command.
+TEST_F(Uci, LinesAreNeverSplitAndCarriageReturnsAreDropped) {
+    engine.send(std::string((1 << 20) + 5000, 'x') + "isready");
+    engine.send(std::string(4095, 'x') + "isready");  // once cut here into two commands
+    engine.send("isready\r");
+    EXPECT_EQ(engine.waitFor("readyok", Timeout), "readyok");
+    sync();
+    int readyoks = 0;
+    for (const auto& line : engine.transcript()) readyoks += line == "readyok";
+    EXPECT_EQ(readyoks, 2);
+}
+
+// An option sent during a search is applied once the search has ended.
+TEST_F(Uci, OptionSetDuringASearchAppliesToTheNext) {
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("setoption name MultiPV value 3");
+    engine.send("stop");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    engine.send("go depth 2");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    bool third = false;
+    for (const auto& line : engine.transcript()) third = third || line.find(" multipv 3 ") != std::string::npos;
+    EXPECT_TRUE(third);
+}
+
 TEST_F(Uci, DepthLimitIsTheLastIteration) {
     engine.send("position startpos");
     engine.send("go depth 5");
@@ -270,6 +319,31 @@ TEST_F(Uci, InfiniteSearchAnswersOnlyAfterStop) {
     EXPECT_EQ(moveOf(engine.waitFor("bestmove ", Timeout)), "a1a8");
     sync();
     EXPECT_EQ(bestmoveCount(), 1);
+}
+
+// Options sent during a search are not lost: MultiPV reaches the next search,
+// and the book options wait for the end of the running one (the failed load
+// is reported after its answer).
+TEST_F(Uci, OptionsSetDuringASearchAreApplied) {
+    engine.send("position fen " + Kiwipete);
+    engine.send("go infinite");
+    engine.send("setoption name MultiPV value 2");
+    engine.send("setoption name Book File value /nonexistent/book.bin");
+    engine.send("setoption name OwnBook value true");
+    engine.send("setoption name Hash value 2");
+    std::vector<std::string> lines = sync();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string book file not found"), 0);
+    engine.send("stop");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    EXPECT_EQ(engine.waitFor("info string book file not found", Timeout), "info string book file not found");
+
+    const size_t from = engine.transcript().size();
+    engine.send("go depth 3");
+    ASSERT_NE(engine.waitFor("bestmove ", Timeout), "");
+    std::set<std::string> multiPv;
+    for (size_t i = from; i < engine.transcript().size(); ++i)
+        if (startsWith(engine.transcript()[i], "info multipv ")) multiPv.insert(engine.transcript()[i].substr(0, 14));
+    EXPECT_EQ(multiPv, (std::set<std::string>{"info multipv 1", "info multipv 2"}));
 }
 
 TEST_F(Uci, StopEndsALongSearchAtOnce) {

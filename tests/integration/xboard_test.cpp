@@ -619,6 +619,24 @@ TEST(Xboard, PonderingFollowsHitsMissesAndStops) {
     EXPECT_EQ(pieceAt(fen, miss.substr(2, 2)), 'P') << fen;
 }
 
+// The game ends with a result line as xboard sends it, the reason included,
+// while the engine ponders after its own move: the ponder search stops and
+// its hint move leaves the board, which is the game's again.
+TEST(Xboard, ResultWithItsReasonEndsPondering) {
+    Xboard e;
+    e.send("hard");
+    e.send("nopost");
+    e.send("st 1");
+    e.send("setboard " + std::string(PonderFen));
+    e.send("go");
+    ASSERT_NE(e.waitMove(10000), "");
+    ASSERT_NE(hintIn(e.sync()), "");
+    e.send("result 1/2-1/2 {adjudicated}");
+    EXPECT_EQ(countPrefix(e.sync(), "move "), 0);
+    const std::string fen = e.fen();
+    EXPECT_EQ(fenField(fen, 1), "w") << fen;
+}
+
 // --- A long game with pondering under a small stack ---
 
 struct Rng {

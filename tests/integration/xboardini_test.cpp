@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/types.h"
+#include "eval/strength.h"
 #include "tests/integration/child_process.h"
 #include "tests/temp_files.h"
 
@@ -75,14 +76,6 @@ TEST(OpeningBookXboard, IniBookAndStrengthApplyAtStartUp) {
     const std::string book = dir.file("odd.bin");
     ASSERT_EQ(runBuild(pgn, book), 1);
 
-    {
-        XboardWithIni xboard(dir, "[Engine]\nBook=1\nBookFile=" + book + "\nUseStrength=1\nStrengthELO=900\n");
-        ASSERT_TRUE(xboard.ok());
-        // Start position, level clamped to 1000: the evaluation is pure key noise.
-        const u64 key = xboard.hashKey();
-        EXPECT_NEAR(xboard.eval(), (static_cast<int>(key % 200) - 100) * 0.01, 0.006);
-        EXPECT_EQ(xboard.move(), "g2g4");  // the book's only move
-    }
     double plain = 0;
     {
         XboardWithIni xboard(dir, "");
@@ -90,11 +83,29 @@ TEST(OpeningBookXboard, IniBookAndStrengthApplyAtStartUp) {
         plain = xboard.eval();
     }
     {
+        XboardWithIni xboard(dir, "[Engine]\nBook=1\nBookFile=" + book + "\nUseStrength=1\nStrengthELO=900\n");
+        ASSERT_TRUE(xboard.ok());
+        // Start position (White to move), level clamped to 1000 and calibrated:
+        // the evaluation is blended with the key noise at that level's weight.
+        const int w = levelWeight(calibratedLevel(1000));
+        const int noise = static_cast<int>(xboard.hashKey() % 200) - 100;
+        const int score = static_cast<int>(std::lround(plain * 100));
+        EXPECT_NEAR(xboard.eval(), (score * w + noise * (100 - w)) / 100 * 0.01, 0.006);
+        EXPECT_EQ(xboard.move(), "g2g4");  // the book's only move
+    }
+    {
         // UseStrength 0 leaves the level alone; Book 2 is not "exactly 1": no book.
         XboardWithIni xboard(dir, "[Engine]\nBook=2\nBookFile=" + book + "\nUseStrength=0\nStrengthELO=1000\n");
         ASSERT_TRUE(xboard.ok());
         EXPECT_EQ(xboard.eval(), plain);
         EXPECT_NE(xboard.move(), "g2g4");
+    }
+    {
+        // A level the calibration puts at or above full strength is no limitation.
+        const std::string level = std::to_string(fullStrengthFrom());
+        XboardWithIni xboard(dir, "[Engine]\nUseStrength=1\nStrengthELO=" + level + "\n");
+        ASSERT_TRUE(xboard.ok());
+        EXPECT_EQ(xboard.eval(), plain);
     }
 }
 

@@ -93,9 +93,7 @@ TEST_F(Config, FixtureFillsEverySetting) {
     EXPECT_EQ(app.useBook, 1);
     EXPECT_STREQ(app.bookFile, "my book.bin");
     EXPECT_EQ(app.useStrength, 1);
-    EXPECT_EQ(app.strengthElo, 1500);
-    EXPECT_EQ(app.logLevel, 3);
-    EXPECT_EQ(app.logFormat, 2);  // a later header with another name does not leave the section
+    EXPECT_EQ(app.strengthElo, 1500);  // LogLevel and LogFormat are passed over
 }
 
 TEST_F(Config, KeyAndValueSyntax) {
@@ -120,6 +118,7 @@ TEST_F(Config, KeyAndValueSyntax) {
         {"[Engine)\nHash=64\n", 1, 64},            // ... whatever it is
         {"[\n[Engine]\nHash=64\n", 1, 64},          // a lone "[" is skipped
         {"[]\nHash=64\n", 0, 32},
+        {"[Engine]\n[Later]\nHash=64\n", 1, 64},   // a later header does not leave the section
         {"[Engine]\nHash\n\nHash=48\nHash=64\n", 1, 48},  // no "=": skipped; first match wins
         {"[Engine]\nXHash=1\nHashX=2\nHash=3\n", 1, 3},
         {"[Engine]\nHash=64", 1, 64},              // no line end at the end of the file
@@ -193,8 +192,6 @@ TEST_F(Config, TextInMemoryReadsLikeTheFile) {
         EXPECT_STREQ(fromText.bookFile, fromFile.bookFile);
         EXPECT_EQ(fromText.useStrength, fromFile.useStrength);
         EXPECT_EQ(fromText.strengthElo, fromFile.strengthElo);
-        EXPECT_EQ(fromText.logLevel, fromFile.logLevel);
-        EXPECT_EQ(fromText.logFormat, fromFile.logFormat);
     }
 }
 

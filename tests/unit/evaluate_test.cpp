@@ -167,12 +167,12 @@ TEST(Evaluate, StrengthBlendHook) {
         auto pos = positionFromFen(fen);
         EvalTrace full;
         const int unlimited = evaluate(*pos, full);
-        EXPECT_EQ(evaluate(*pos, Strength{1000, 0}), unlimited) << "limitation off, level ignored";
-        const Strength limited{1000, 1};
+        EXPECT_EQ(evaluate(*pos, Strength{1000, 1000, 0}), unlimited) << "limitation off, level ignored";
+        const Strength limited{1000, 1000, 1};
         const int blended = strengthBlend(limited, full.blended, pos->hashKey);
         EXPECT_EQ(evaluate(*pos, limited), pos->sideToMove == White ? blended : -blended) << fen;
     }
-    EXPECT_EQ(evaluate(*positionFromFen("8/8/8/8/7Q/2K5/8/k7 w - - 0 1"), Strength{1000, 1}), 1080);
+    EXPECT_EQ(evaluate(*positionFromFen("8/8/8/8/7Q/2K5/8/k7 w - - 0 1"), Strength{1000, 1000, 1}), 1080);
 }
 
 TEST(Evaluate, SameValuesWithoutPawnTable) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "frontend/application.h"
 #include "frontend/engine.h"
+#include "program/toolhost.h"
 #include "tools/suites.h"
 
 namespace {
@@ -19,8 +19,7 @@ class PerftSuiteTest : public testing::Test {
 protected:
     void SetUp() override {
         engine = std::make_unique<Engine>();
-        app.engine = engine.get();
-        app.hashSizeMb = 1;
+        tools = std::make_unique<EngineTools>(*engine);
     }
     std::string writeFile(const std::string& text) {
         const std::string path = testing::TempDir() + "perftsuite_test.epd";
@@ -32,13 +31,13 @@ protected:
     }
     std::string run(const std::string& path, int depth, int* result = nullptr) {
         testing::internal::CaptureStdout();
-        const int r = runPerftSuite(app, path.c_str(), depth);
+        const int r = runPerftSuite(*tools, 1, path.c_str(), depth);
         if (result) *result = r;
         return testing::internal::GetCapturedStdout();
     }
 
-    Application app;
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineTools> tools;
 };
 
 TEST_F(PerftSuiteTest, MatchesTheTokenOfTheRequestedDepth) {

@@ -112,8 +112,6 @@ TEST(Release, EmptiesEverythingAndTwiceIsHarmless) {
     auto engine = std::make_unique<Engine>();
     initialise(*engine, 1);
     newGame(*engine);
-    engine->searcher.searching = 1;
-    engine->searcher.stopCode = StopNone;
     engine->searcher.pondering = 1;
     engine->searcher.ponderMove = 9;
     engine->game.ponder = 1;
@@ -122,7 +120,6 @@ TEST(Release, EmptiesEverythingAndTwiceIsHarmless) {
     EXPECT_EQ(engine->searcher.pondering, 0);
     EXPECT_EQ(engine->searcher.ponderMove, 0u);
     EXPECT_EQ(engine->game.ponder, 0);
-    EXPECT_EQ(engine->searcher.stopCode, StopAbort);
     EXPECT_EQ(engine->game.position.occupied, 0u);
     EXPECT_EQ(engine->game.position.sideToMove, White);
     EXPECT_EQ(engine->game.position.opponent, Black);

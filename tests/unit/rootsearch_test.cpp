@@ -1,9 +1,8 @@
 // The root search: reports, the played move, mate scores, MultiPV, the
 // single-move and no-move cases, aspiration windows, the iteration cap,
 // reproducibility and the wait for the GUI at the end of infinite and ponder
-// searches.
-#include <fcntl.h>
-#include <unistd.h>
+// searches, on the search thread.
+#include <poll.h>
 
 #include <chrono>
 #include <set>
@@ -305,105 +304,100 @@ TEST(AspirationWindowTest, WidensBy30_60_120_240ThenOpens) {
     EXPECT_EQ(w.delta, 641);
 }
 
-// Standard input replaced by a pipe for the GUI side of the wait tests.
+// The end of infinite and ponder searches through the Engine's API: the
+// search runs on the search thread, the test plays the GUI.
 class ReleaseWait : public SearchFixture {
 protected:
-    void SetUp() override {
-        SearchFixture::SetUp();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        savedStdin = dup(0);
-        dup2(fds[0], 0);
-        close(fds[0]);
-        writer = fds[1];
+    // Starts a search of the game's position on the search thread.
+    void start(bool pondering) {
+        engine->start(engine->game, pondering);
     }
-    void TearDown() override {
-        if (sender.joinable()) sender.join();
-        if (writer >= 0) close(writer);
-        dup2(savedStdin, 0);
-        close(savedStdin);
-        SearchFixture::TearDown();
+    // Collects the search, recording its end as runRoot does.
+    SearchResult collect() {
+        const SearchResult result = engine->wait();
+        if (!result.noLegalMove) listener.searchEnded(result.stopCode);
+        return result;
     }
-    // Sends the line after a pause long enough for the search to finish first.
-    void sendLater(std::string line) {
-        sender = std::thread([this, line] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            std::string text = line + "\n";
-            ASSERT_EQ(write(writer, text.data(), text.size()), ssize_t(text.size()));
-        });
-    }
-    void closeLater() {
-        sender = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            close(writer);
-            writer = -1;
-        });
-    }
-
-    int savedStdin = -1;
-    int writer = -1;
-    std::thread sender;
 };
 
-TEST_F(ReleaseWait, InfiniteSearchWaitsForStop) {
+// A search that has run out of work still ends only on the GUI's command;
+// what it ends with depends on which command.
+TEST_F(ReleaseWait, HeldSearchesEndOnTheCommandThatReleasesThem) {
+    struct Case {
+        const char* what;
+        bool infinite;
+        bool pondering;
+        int stopCode;   // raised by the test; StopNone: ponderhit instead
+        int endCode;
+        int movesPlayed;
+    } cases[] = {
+        {"infinite, stop", true, false, StopRequested, StopRequested, 0},
+        {"ponder, ponderhit", false, true, StopNone, StopRequested, 1},
+        {"ponder, stop", false, true, StopWhilePondering, StopWhilePondering, 0},
+        {"infinite, quit", true, false, StopAbort, StopAbort, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFen(TwoKnights);
+        listener.ends.clear();
+        engine->game.limits.timeMode = c.infinite ? InfiniteMode : DepthMode;
+        engine->game.limits.maxDepth = 2;  // runs out of work almost at once
+        engine->game.limits.depthLimit = 2;
+        start(c.pondering);
+        EXPECT_TRUE(engine->searching());
+        if (c.stopCode == StopNone) engine->ponderhit();
+        else engine->stop(c.stopCode);
+        const SearchResult result = collect();
+        EXPECT_FALSE(engine->searching());
+        EXPECT_EQ(listener.ends, std::vector<int>{c.endCode});
+        if (c.endCode != StopAbort) {
+            EXPECT_NE(result.best, NoMove);
+        }
+        EXPECT_EQ(engine->game.gameMoveCount, c.movesPlayed);
+    }
+}
+
+// A stop raised before the search thread has even begun is not lost.
+TEST_F(ReleaseWait, StopBeforeTheFirstNodeStillAnswersWithALegalMove) {
     setFen(TwoKnights);
     engine->game.limits.timeMode = InfiniteMode;
-    engine->game.limits.maxDepth = 2;  // runs out of work almost at once
-    engine->searcher.searching = 1;
-    sendLater("stop");
-    runRoot();
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
-    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
-    // Infinite: the move is reported, not played.
-    EXPECT_NE(engine->searcher.bestMove, NoMove);
-    EXPECT_EQ(engine->game.gameMoveCount, 0);
+    start(false);
+    engine->stop(StopRequested);
+    const SearchResult result = collect();
+    EXPECT_EQ(result.stopCode, StopRequested);
+    EXPECT_NE(result.best, NoMove);
 }
 
-TEST_F(ReleaseWait, PonderSearchWaitsForPonderhitAndThenPlays) {
+// The done pipe the protocol loop sleeps on turns readable when the search
+// thread has finished, and not before it was started.
+TEST_F(ReleaseWait, DonePipeSignalsTheEnd) {
     setFen(TwoKnights);
+    pollfd idle{engine->doneFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&idle, 1, 0), 0);
     engine->game.limits.timeMode = DepthMode;
     engine->game.limits.depthLimit = 2;
-    engine->searcher.pondering = 1;
-    engine->searcher.searching = 1;
-    sendLater("ponderhit");
-    runRoot();
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"input:ponderhit", "end"}));
-    EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
-    EXPECT_EQ(engine->searcher.pondering, 0);
-    EXPECT_EQ(engine->game.gameMoveCount, 1);
-}
-
-TEST_F(ReleaseWait, StopWhilePonderingReportsCodeTwo) {
-    setFen(TwoKnights);
-    engine->game.limits.timeMode = DepthMode;
-    engine->game.limits.depthLimit = 2;
-    engine->searcher.pondering = 1;
-    engine->searcher.searching = 1;
-    sendLater("stop");
-    runRoot();
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"input:stop", "end"}));
-    EXPECT_EQ(listener.ends, std::vector<int>{StopWhilePondering});
-    EXPECT_EQ(engine->game.gameMoveCount, 0);
-}
-
-TEST_F(ReleaseWait, EndOfInputReleasesTheSearch) {
-    setFen(TwoKnights);
-    engine->game.limits.timeMode = InfiniteMode;
-    engine->game.limits.maxDepth = 2;
-    engine->searcher.searching = 1;
-    closeLater();
-    runRoot();
+    start(false);
+    pollfd done{engine->doneFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&done, 1, 60000), 1);
+    EXPECT_TRUE(engine->finished());
+    engine->takeDoneEvent();
+    collect();
+    EXPECT_EQ(poll(&idle, 1, 0), 0);
     EXPECT_EQ(listener.ends, std::vector<int>{StopRequested});
 }
 
-TEST_F(ReleaseWait, NormalSearchDoesNotWait) {
-    setFen(TwoKnights);
-    auto start = std::chrono::steady_clock::now();
-    searchToDepth(2);
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::milliseconds(100));
-    EXPECT_EQ(listener.ends.size(), 1u);
-    EXPECT_TRUE(listener.inputs.empty());
+// A task (perft) runs on the search thread and ends on stop.
+TEST_F(ReleaseWait, TaskEndsOnStop) {
+    std::atomic<bool> began{false};
+    engine->startTask([&](const std::atomic<int>& stop) {
+        began = true;
+        while (stop.load() == StopNone) std::this_thread::yield();
+    });
+    EXPECT_EQ(engine->busyWith(), EngineWork::Task);
+    engine->stop(StopAbort);
+    engine->wait();
+    EXPECT_TRUE(began);
+    EXPECT_FALSE(engine->searching());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // reader.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -52,29 +51,13 @@ struct RecordingListener : SearchListener {
     };
     std::vector<Line> lines;
     std::vector<int> ends;
-    std::vector<std::string> events;  // "end", "input:<line>" in order
-    std::vector<std::string> inputs;
     Searcher* searcher = nullptr;
 
     // Called by the fixture with the result of each search that had a legal move.
-    void searchEnded(int stopCode) {
-        ends.push_back(stopCode);
-        events.push_back("end");
-    }
+    void searchEnded(int stopCode) { ends.push_back(stopCode); }
     void onPvLine(int depth, const PvLine& pv, u64, int, int bound, double) override { record(0, depth, pv, bound); }
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64, int, int bound, double) override {
         record(index, depth, pv, bound);
-    }
-    // Reads one line from standard input and acts on the UCI words that
-    // matter during a search.
-    void onInputAvailable() override {
-        std::string line;
-        char c;
-        while (read(0, &c, 1) == 1 && c != '\n') line += c;
-        inputs.push_back(line);
-        events.push_back("input:" + line);
-        if (line == "stop") searcher->stopCode = searcher->pondering ? StopWhilePondering : StopRequested;
-        if (line == "ponderhit") searcher->pondering = 0;
     }
 
     void record(int index, int depth, const PvLine& pv, int bound) {

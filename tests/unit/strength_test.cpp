@@ -1,16 +1,62 @@
-// Strength limitation: the derived weight and threshold per level, the blend,
-// the skip test and the setter's clamping.
+// Strength limitation: the calibration from requested to internal level, the
+// derived weight and threshold per internal level, the blend, the skip test
+// and the setter's clamping.
 #include <gtest/gtest.h>
 
 #include "eval/strength.h"
 
 namespace {
 
-Strength level(int elo) { return strengthAt(elo); }
+// A strength at an internal level, as the calibration would give it.
+Strength level(int internal) {
+    Strength s;
+    s.elo = internal;
+    s.level = internal;
+    s.limited = internal < MaxStrengthElo ? 1 : 0;
+    return s;
+}
 
+TEST(StrengthCalibration, CoversTheRangeAndNeverFalls) {
+    EXPECT_EQ(StrengthCalibration[0].requested, MinStrengthElo);
+    EXPECT_EQ(StrengthCalibration[CalibrationPointCount - 1].requested, MaxStrengthElo);
+    int previous = 0;
+    for (int requested = MinStrengthElo; requested <= MaxStrengthElo; ++requested) {
+        const int internal = calibratedLevel(requested);
+        EXPECT_GE(internal, MinStrengthElo) << requested;
+        EXPECT_LE(internal, MaxStrengthElo) << requested;
+        EXPECT_GE(internal, previous) << requested;
+        previous = internal;
+    }
+    EXPECT_EQ(calibratedLevel(MaxStrengthElo), MaxStrengthElo);
+    // The table's own points are met exactly.
+    for (const CalibrationPoint& p : StrengthCalibration) EXPECT_EQ(calibratedLevel(p.requested), p.internal);
+}
+
+TEST(StrengthCalibration, SetterGoesThroughTheTable) {
+    const int full = fullStrengthFrom();
+    EXPECT_LT(MinStrengthElo, full);
+    struct Row {
+        int requested, elo;
+    };
+    const Row rows[] = {
+        {500, 1000}, {1000, 1000}, {1400, 1400}, {1800, 1800}, {full - 1, full - 1}, {full, full},
+        {2599, 2599}, {2600, 2600}, {3000, 2600}, {-5, 2600},  // read as unsigned: huge, so 2600
+    };
+    for (const Row& row : rows) {
+        const Strength s = strengthAt(row.requested);
+        EXPECT_EQ(s.elo, row.elo) << row.requested;
+        EXPECT_EQ(s.level, calibratedLevel(row.elo)) << row.requested;
+        // From the full-strength level on, no limitation at all.
+        EXPECT_EQ(s.limited, row.elo < full ? 1 : 0) << row.requested;
+        EXPECT_EQ(strengthEvalWeight(s), levelWeight(s.level)) << row.requested;
+        EXPECT_EQ(strengthSkipThreshold(s), levelThreshold(s.level)) << row.requested;
+    }
+}
+
+// The worked values of the weakening, keyed by the internal level.
 TEST(StrengthLevel, LevelTableGivesWeightAndThreshold) {
     struct Row {
-        int elo, weight, threshold;
+        int internal, weight, threshold;
     };
     const Row rows[] = {
         {1000, 0, 10000}, {1100, 6, 9300},  {1200, 12, 8700}, {1400, 25, 7500}, {1500, 31, 6800},
@@ -18,8 +64,8 @@ TEST(StrengthLevel, LevelTableGivesWeightAndThreshold) {
         {2500, 93, 600},  {2584, 99, 100},  {2585, 99, 0},    {2599, 99, 0},    {2600, 100, 0},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(strengthEvalWeight(level(row.elo)), row.weight) << row.elo;
-        EXPECT_EQ(strengthSkipThreshold(level(row.elo)), row.threshold) << row.elo;
+        EXPECT_EQ(strengthEvalWeight(level(row.internal)), row.weight) << row.internal;
+        EXPECT_EQ(strengthSkipThreshold(level(row.internal)), row.threshold) << row.internal;
     }
 }
 
@@ -28,21 +74,6 @@ TEST(StrengthLevel, ThresholdFollowsSinglePrecisionArithmetic) {
     // defined in single precision, where 0.000625 rounds up.
     EXPECT_EQ(strengthSkipThreshold(level(1752)), 5200);
     EXPECT_EQ(strengthSkipThreshold(level(2488)), 600);
-}
-
-TEST(StrengthLevel, SetterClampsAndSwitchesLimitation) {
-    struct Row {
-        int requested, elo, limited;
-    };
-    const Row rows[] = {
-        {500, 1000, 1}, {1000, 1000, 1}, {1800, 1800, 1}, {2599, 2599, 1},
-        {2600, 2600, 0}, {3000, 2600, 0}, {-5, 2600, 0},  // read as unsigned: huge, so 2600
-    };
-    for (const Row& row : rows) {
-        const Strength s = strengthAt(row.requested);
-        EXPECT_EQ(s.elo, row.elo) << row.requested;
-        EXPECT_EQ(s.limited, row.limited) << row.requested;
-    }
 }
 
 TEST(StrengthLevel, BlendAtLevel1000IsPureNoise) {
@@ -86,15 +117,15 @@ TEST(StrengthLevel, SkipNeverHappensFrom2585) {
 }
 
 TEST(StrengthLevel, FullStrengthChangesNothing) {
-    const Strength s = level(2600);
+    const Strength s = strengthAt(2600);
     EXPECT_EQ(s.limited, 0);
     for (int score : {-31000, -1, 0, 57, 31000}) EXPECT_EQ(strengthBlend(s, score, 0x123456789abcdefULL), score);
     EXPECT_FALSE(skipForStrength(s, 0, 0));
 }
 
 TEST(StrengthLevel, OutOfRangeLevelIsReadClamped) {
-    // A caller may fill the level directly; the derived values stay in range.
-    const Strength low{200, 1}, high{9000, 0};
+    // A caller may fill the internal level directly; the derived values stay in range.
+    const Strength low{1000, 200, 1}, high{2600, 9000, 0};
     EXPECT_EQ(strengthEvalWeight(low), 0);
     EXPECT_EQ(strengthSkipThreshold(low), 10000);
     EXPECT_EQ(strengthEvalWeight(high), 100);

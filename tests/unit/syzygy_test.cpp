@@ -3,7 +3,7 @@
 // ranking and the interior probes, and whole endings played out: won ones
 // converted under the fifty-move rule, drawn ones held against Stockfish.
 //
-// The tables (3 and 4 pieces) come from QUORLE_SYZYGY_DIR; the tests skip
+// The tables (3 and 4 pieces) come from syzygyTableDir(); the tests skip
 // when it or the fathom program is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,15 +19,13 @@
 #include "search/syzygy.h"
 #include "search/tt.h"
 #include "tests/integration/child_process.h"
+#include "tests/syzygy_tables.h"
 #include "tests/temp_files.h"
 #include "tests/unit/search_support.h"
 
 namespace {
 
-std::string tableDir() {
-    const char* env = getenv("QUORLE_SYZYGY_DIR");
-    return env != nullptr && *env ? env : QUORLE_SYZYGY_DIR;
-}
+std::string tableDir() { return syzygyTableDir(QUORLE_SYZYGY_DIR); }
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -42,7 +40,7 @@ std::string fathomProgram() {
 
 #define REQUIRE_TABLES()                                                                         \
     do {                                                                                         \
-        if (!exists(tableDir() + "/KQvK.rtbw")) GTEST_SKIP() << "no tables in " << tableDir(); \
+        if (!exists(tableDir() + "/KQvK.rtbw")) GTEST_SKIP() << "no Syzygy tables";            \
     } while (0)
 
 // What fathom says of a FEN: the [WDL "..."] and [DTZ "..."] tags of its

@@ -79,40 +79,14 @@ TEST(TimeBudget, UsesTheClockOfTheSideToMove) {
     EXPECT_EQ(engine->searcher.timeLimit, 1000000u);
 }
 
-class CountingListener : public SearchListener {
-public:
-    void onInputAvailable() override {
-        ++calls;
-        char buffer[64];
-        (void)!read(0, buffer, sizeof buffer);  // consume the line like a protocol would
-        if (stopOnInput) searcher->stopCode = StopRequested;
-    }
-    int calls = 0;
-    bool stopOnInput = false;
-    Searcher* searcher = nullptr;
-};
-
-// Standard input replaced by a pipe the test writes to.
 class PollTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedStdin = dup(0);
-        ASSERT_EQ(pipe(fds), 0);
-        ASSERT_EQ(dup2(fds[0], 0), 0);
         engine = makeEngine();
-        listener.searcher = &engine->searcher;
-        engine->searcher.listener = &listener;
         engine->searcher.stopCode = StopNone;
         engine->searcher.pollCounter = 0;
         engine->searcher.pollInterval = 30000;
     }
-    void TearDown() override {
-        dup2(savedStdin, 0);
-        close(savedStdin);
-        close(fds[0]);
-        close(fds[1]);
-    }
-    void sendLine() { ASSERT_EQ(write(fds[1], "stop\n", 5), 5); }
     // Calls until the poll says stop or `limit` calls were made; returns the calls made.
     u32 pollUntilStop(u32 limit) {
         for (u32 i = 1; i <= limit; ++i)
@@ -120,10 +94,7 @@ protected:
         return limit + 1;
     }
 
-    int savedStdin = -1;
-    int fds[2] = {-1, -1};
     std::unique_ptr<Engine> engine;
-    CountingListener listener;
 };
 
 TEST_F(PollTest, NodeLimitIsCheckedAtEveryCall) {
@@ -185,21 +156,43 @@ TEST_F(PollTest, PonderhitForcesAnImmediateCheck) {
     EXPECT_EQ(engine->searcher.stopCode, StopRequested);
 }
 
-TEST_F(PollTest, WaitingInputIsHandedToTheListenerOnDueCalls) {
-    engine->searcher.limits.timeMode = DepthMode;
-    engine->searcher.pollInterval = 10;
-    EXPECT_EQ(pollUntilStop(25), 26u);
-    EXPECT_EQ(listener.calls, 0);
-    sendLine();
-    EXPECT_EQ(pollUntilStop(4), 5u);  // calls 26..29: none due
-    EXPECT_EQ(listener.calls, 0);
-    EXPECT_TRUE(pollSearch(engine->searcher));  // call 30 is due
-    EXPECT_EQ(listener.calls, 1);
-    listener.stopOnInput = true;
-    sendLine();
-    EXPECT_EQ(pollUntilStop(20), 10u);
-    EXPECT_EQ(listener.calls, 2);
-    EXPECT_EQ(engine->searcher.stopCode, StopRequested);
+// The protocol thread's signals are read at every call, due or not.
+TEST_F(PollTest, SignalsAreReadAtEveryCall) {
+    Searcher& searcher = engine->searcher;
+    searcher.limits.timeMode = DepthMode;
+    searcher.pollInterval = 10;
+    EXPECT_EQ(pollUntilStop(3), 4u);
+    searcher.signals->raiseStop(StopWhilePondering);
+    EXPECT_FALSE(pollSearch(searcher));  // call 4: not due
+    EXPECT_EQ(searcher.stopCode, StopWhilePondering);
+
+    // Ponderhit: pondering ends and this very call checks the clock.
+    searcher.signals->reset();
+    searcher.stopCode = StopNone;
+    searcher.limits.timeMode = ClockMode;
+    searcher.timeLimit = 1000000;
+    searcher.startTime = wallClockMicros() - 1500000;
+    searcher.pondering = 1;
+    searcher.pollCounter = 0;
+    searcher.pollInterval = 1000;
+    EXPECT_TRUE(pollSearch(searcher));
+    searcher.signals->raisePonderhit();
+    EXPECT_FALSE(pollSearch(searcher));
+    EXPECT_EQ(searcher.pondering, 0);
+    EXPECT_FALSE(searcher.signals->ponderhit.load());
+    EXPECT_EQ(searcher.stopCode, StopRequested);
+}
+
+// A node ceiling (for test harnesses) ends any search as its clock would.
+TEST_F(PollTest, NodeCeilingEndsEvenAnInfiniteSearch) {
+    Searcher& searcher = engine->searcher;
+    searcher.limits.timeMode = InfiniteMode;
+    searcher.nodeCeiling = 300;
+    searcher.nodes = 299;
+    EXPECT_TRUE(pollSearch(searcher));
+    searcher.nodes = 300;
+    EXPECT_FALSE(pollSearch(searcher));
+    EXPECT_EQ(searcher.stopCode, StopRequested);
 }
 
 // A slow search (about 20 microseconds a node, as in a sanitizer build or a

@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine>();
         app.engine = engine.get();
-        app.inputBuffer = buffer;
         uci = std::make_unique<UciProtocol>(*engine, app);
         uci->attach();
     }
@@ -46,7 +45,6 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    char buffer[InputBufferSize] = {};
     Application app;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<UciProtocol> uci;
@@ -199,14 +197,6 @@ TEST_F(Frontend, GoLimits) {
         EXPECT_EQ(request.ponder, c.ponder != 0) << c.args;
         EXPECT_EQ(request.infinite, c.infinite != 0) << c.args;
     }
-    // Limits not named keep the previous go's values.
-    auto holder = std::make_unique<Engine>();
-    Engine& e = *holder;
-    readGoLimits(e.game.limits, "wtime 1000 btime 1000 movestogo 5");
-    readGoLimits(e.game.limits, "depth 5");
-    EXPECT_EQ(e.game.limits.timeMode, DepthMode);
-    EXPECT_EQ(e.game.limits.clockTime[White], 1000);
-    EXPECT_EQ(e.game.limits.movesToGo, 0);
 }
 
 TEST_F(Frontend, Options) {
@@ -230,11 +220,13 @@ TEST_F(Frontend, Options) {
         {{limitOn, "setoption name UCI_Elo value 3000"}, 1, 2600, 0, 0},
         {{limitOn, "setoption name UCI_Elo value -5"}, 1, 2600, 0, 0},
         {{"setoption name UCI_Chess960 value true"}, 1, 2600, 0, 1},
+        // Names compare without regard to case.
+        {{"setoption name multipv value 4"}, 4, 2600, 0, 0},
+        {{"setoption name uci_limitstrength value true", "setoption name UCI_ELO value 1500"}, 1, 1500, 1, 0},
         // Malformed lines change nothing.
         {{"setoption name MultiPV 4"}, 1, 2600, 0, 0},
         {{"setoption name MultiPV value "}, 1, 2600, 0, 0},
         {{"setoption  name MultiPV value 4"}, 1, 2600, 0, 0},
-        {{"setoption name multipv value 4"}, 1, 2600, 0, 0},
         {{"setoption name MultiPVx value 4"}, 1, 2600, 0, 0},
         {{limitOn, "setoption name UCI_Elo value ", "setoption name UCI_Elo 1500"}, 1, 2600, 0, 0},
     };
@@ -249,6 +241,7 @@ TEST_F(Frontend, Options) {
             EXPECT_EQ(output([&] { EXPECT_EQ(uci->handleCommand(line.c_str()), 1); }), "") << line;
         EXPECT_EQ(engine->game.limits.multiPv, c.multiPv);
         EXPECT_EQ(engine->game.strength.elo, c.elo);
+        EXPECT_EQ(engine->game.strength.level, calibratedLevel(c.elo));
         EXPECT_EQ(engine->game.strength.limited, c.limited);
         EXPECT_EQ(engine->game.chess960, c.chess960);
     }
@@ -256,10 +249,8 @@ TEST_F(Frontend, Options) {
 
     uci->handleCommand("setoption name Ponder value true");
     EXPECT_EQ(engine->game.ponder, 1);
-    engine->searcher.pondering = 1;
     uci->handleCommand("setoption name Ponder value false");
     EXPECT_EQ(engine->game.ponder, 0);
-    EXPECT_EQ(engine->searcher.pondering, 0);  // a running ponder search would now watch the clock
 
     // Setting Ponder with a ponder request standing starts no search.
     uci->state = UciState::Pondering;
@@ -302,6 +293,58 @@ TEST_F(Frontend, HashIsKeptWithinTheAdvertisedRange) {
     releaseTable();
 }
 
+// Options that would change what a running search uses wait for its end, in
+// the order they came; the others take effect at once. None is dropped.
+TEST_F(Frontend, OptionsSetDuringASearchApplyWhenItEnds) {
+    initialise(*engine, 1);
+    newGame(*engine);
+    engine->game.limits.multiPv = 1;
+    // An infinite search on the search thread, reporting nothing.
+    engine->searcher.listener = &engine->searcher.nullListener;
+    auto startSearch = [&] {
+        engine->game.limits.timeMode = InfiniteMode;
+        engine->start(engine->game, false);
+    };
+    auto endSearch = [&] {
+        engine->stop();
+        engine->wait();
+    };
+    startSearch();
+    const std::string lines[] = {"setoption name Hash value 2", "setoption name UCI_Chess960 value true",
+                                 "setoption name Book File value /nonexistent/book.bin",
+                                 "setoption name OwnBook value true", "setoption name MultiPV value 3",
+                                 "setoption name Threads value 2", "setoption name Clear Hash"};
+    for (const std::string& line : lines) EXPECT_EQ(output([&] { uci->handleCommand(line.c_str()); }), "") << line;
+    // At once: the running search works on copies of these.
+    EXPECT_EQ(engine->game.limits.multiPv, 3);
+    EXPECT_EQ(engine->game.threads, 2);
+    // Held back.
+    EXPECT_EQ(engine->game.hashSizeMb, 1);
+    EXPECT_EQ(engine->game.chess960, 0);
+    EXPECT_STREQ(app.bookFile, "quorlebook-11.bin");
+    EXPECT_TRUE(uci->options.hasPendingOptions());
+
+    endSearch();
+    // Book File came first, so OwnBook looks for the new name.
+    EXPECT_EQ(output([&] { uci->options.applyPendingOptions(); }), "info string book file not found\n");
+    EXPECT_FALSE(uci->options.hasPendingOptions());
+    EXPECT_EQ(engine->game.hashSizeMb, 2);
+    EXPECT_EQ(engine->game.chess960, 1);
+    EXPECT_STREQ(app.bookFile, "/nonexistent/book.bin");
+    EXPECT_EQ(app.useBook, 0);
+
+    // A later change of the same option replaces the held one.
+    startSearch();
+    uci->handleCommand("setoption name UCI_Chess960 value false");
+    uci->handleCommand("setoption name uci_chess960 value true");
+    uci->handleCommand("setoption name UCI_Chess960 value false");
+    endSearch();
+    EXPECT_EQ(engine->game.chess960, 1);
+    uci->options.applyPendingOptions();
+    EXPECT_EQ(engine->game.chess960, 0);
+    releaseTable();
+}
+
 // A ponder or infinite go whose search ends by itself is answered only when
 // the GUI sends ponderhit or stop, and exactly once.
 TEST_F(Frontend, AnswerHeldUntilRelease) {
@@ -316,4 +359,32 @@ TEST_F(Frontend, AnswerHeldUntilRelease) {
     EXPECT_EQ(output([&] { uci->answerSearch(resultOf(E2E4, NoMove, StopRequested)); }), "");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "bestmove e2e4\n");
     EXPECT_EQ(output([&] { uci->handleCommand("stop"); }), "");
+}
+
+// Every go starts from fresh limits: increments and moves-to-go of an
+// earlier go are not carried into a later one (whose budget they would
+// stretch to nearly the whole clock).
+TEST_F(Frontend, EveryGoStartsFromFreshLimits) {
+    initialise(*engine, 1);
+    newGame(*engine);
+    auto run = [&](const char* go) {
+        output([&] {
+            uci->handleCommand(go);
+            const SearchLimits limits = engine->game.limits;
+            if (limits.timeMode != DepthMode) uci->handleCommand("stop");
+            while (engine->searching()) uci->searchFinished();
+        });
+        return engine->game.limits;
+    };
+    run("go depth 1 winc 60000 binc 60000 movestogo 7");
+    uci->handleCommand("position startpos");
+    const SearchLimits fresh = run("go wtime 1000 btime 1000");
+    EXPECT_EQ(fresh.timeMode, ClockMode);
+    EXPECT_EQ(fresh.increment[White], 0);
+    EXPECT_EQ(fresh.increment[Black], 0);
+    EXPECT_EQ(fresh.movesToGo, 0);
+    // And a bare mode of an earlier go is not kept either.
+    run("go infinite");
+    EXPECT_EQ(run("go movetime 5").timeMode, MoveTimeMode);
+    releaseEngine(*engine);
 }

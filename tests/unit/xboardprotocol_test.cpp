@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine>();
         app.engine = engine.get();
-        app.inputBuffer = buffer;
         app.hashSizeMb = 1;
         xboard = std::make_unique<XboardProtocol>(*engine, app);
         xboard->attach();
@@ -45,7 +44,6 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    char buffer[InputBufferSize] = {};
     Application app;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<XboardProtocol> xboard;
@@ -93,14 +91,52 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
     engine->game.bookMaxPly = BookMaxPlyAfterLoad;
 
     xboard->handleCommand("level 2 0:30 0");
-    EXPECT_EQ(app.movesLeft, 2);
+    EXPECT_EQ(xboard->movesLeft, 2);
     const struct {
         const char* sent;
         const char* reply;
         int movesLeft;
     } steps[] = {{"e2e4", "move e7e5\n", 1}, {"g1f3", "move b8c6\n", 2}, {"f1b5", "move a7a6\n", 1}};
     for (const auto& step : steps) {
-        EXPECT_EQ(output([&] { xboard->handleCommand(step.sent); }), step.reply);
-        EXPECT_EQ(app.movesLeft, step.movesLeft) << step.sent;
+        // The move's search runs on the search thread; its end is acted on
+        // as the protocol loop would.
+        EXPECT_EQ(output([&] {
+                      xboard->handleCommand(step.sent);
+                      while (engine->searching()) xboard->searchFinished();
+                  }),
+                  step.reply);
+        EXPECT_EQ(xboard->movesLeft, step.movesLeft) << step.sent;
     }
+}
+
+// The commands that set options go through the engine's options: memory is
+// the Hash option (held while a search runs), cores the Threads option,
+// hard and easy the Ponder option.
+TEST_F(XboardInProcess, OptionCommands) {
+    const struct {
+        const char* line;
+        i32 hashMb, threads, ponder;
+    } rows[] = {{"memory 2", 2, 1, 0}, {"memory 0", 1, 1, 0}, {"cores 3", 1, 3, 0},
+                {"cores -2", 1, 1, 0}, {"hard", 1, 1, 1},     {"easy", 1, 1, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        xboard->handleCommand("memory 1");
+        xboard->handleCommand("cores 1");
+        xboard->handleCommand("easy");
+        EXPECT_EQ(output([&] { xboard->handleCommand(row.line); }), "");
+        EXPECT_EQ(engine->game.hashSizeMb, row.hashMb);
+        EXPECT_EQ(engine->game.threads, row.threads);
+        EXPECT_EQ(engine->game.ponder, row.ponder);
+    }
+    // During a search (an infinite one on the search thread) memory waits
+    // for its end.
+    xboard->postThinking = 0;
+    engine->game.limits.timeMode = InfiniteMode;
+    engine->start(engine->game, false);
+    xboard->handleCommand("memory 3");
+    EXPECT_EQ(engine->game.hashSizeMb, 1);
+    engine->stop();
+    engine->wait();
+    xboard->options.applyPendingOptions();
+    EXPECT_EQ(engine->game.hashSizeMb, 3);
 }
