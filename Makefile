@@ -2,7 +2,7 @@
 # Debian 12 machine: they install what is missing first.
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-PACKAGES := g++ g++-multilib cmake make libgtest-dev python3 nodejs npm stockfish fairymax polyglot
+PACKAGES := g++ g++-multilib cmake make libgtest-dev python3 nodejs npm stockfish fairymax polyglot libfathom-dev fathom
 BIN := bin
 PROGRAMS := quorle-18-linux-64 quorle-18-linux-64-popcnt quorle-18-linux-32
 # `make install`: the programs go to BINDIR (bin or games under PREFIX), the

@@ -9,6 +9,7 @@
 #include "frontend/application.h"
 #include "frontend/options.h"
 #include "frontend/textnumber.h"
+#include "search/syzygy.h"
 
 namespace {
 
@@ -153,6 +154,19 @@ void readConfiguration(Application& app) {
         use(source);
         fclose(file);
     });
+}
+
+void applyTablebaseSettings(Application& app) {
+#ifndef QUORLE_NO_SYZYGY
+    // The values are within the options' ranges already (presetFromIni).
+    TablebaseOptions& options = tablebaseOptions();
+    if (app.syzygyProbeDepth >= 0) options.probeDepth = app.syzygyProbeDepth;
+    if (app.syzygy50MoveRule >= 0) options.rule50 = app.syzygy50MoveRule != 0;
+    if (app.syzygyProbeLimit >= 0) options.probeLimit = app.syzygyProbeLimit;
+    if (app.syzygyPath[0] != '\0') loadTablebases(app.syzygyPath);
+#else
+    (void)app;
+#endif
 }
 
 void readConfigurationText(Application& app, const char* text, size_t size) {

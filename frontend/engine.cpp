@@ -14,6 +14,7 @@
 #include "book/polyglotbook.h"
 #include "eval/pawns.h"
 #include "search/reset.h"
+#include "search/syzygy.h"
 #include "search/tt.h"
 
 namespace {
@@ -30,7 +31,9 @@ SearchResult searchRequest(Engine& engine, const SearchRequest& request) {
     searcher.strength = request.strength;
     searcher.pondering = request.pondering ? 1 : 0;
     searcher.position = request.position;
-    const Move book = request.consultBook ? probeBook(searcher.position) : NoMove;
+    // A root the tablebases cover is played from them, not from the book.
+    const Move book =
+        request.consultBook && !rootInTablebases(searcher.position) ? probeBook(searcher.position) : NoMove;
     return rootSearch(searcher, searcher.position, book);
 }
 

@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
     snprintf(app.architecture, sizeof app.architecture, "%s", ArchitectureText);
 
     readConfiguration(app);
+    applyTablebaseSettings(app);
 
     app.engine = new Engine();  // the defaults of its definition
 

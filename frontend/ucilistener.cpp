@@ -10,6 +10,7 @@
 #include "frontend/engine.h"
 #include "frontend/game.h"
 #include "search/reset.h"
+#include "search/syzygy.h"
 
 namespace {
 
@@ -38,17 +39,21 @@ void timeAndRate(double elapsedMicros, u64 nodes, int& millis, int& nps) {
     nps = rate >= double(INT_MAX) ? INT_MAX : int(rate);
 }
 
-void printInfo(CastleText castle, const char* prefix, int depth, const PvLine& pv, u64 nodes, int selDepth,
-               int bound, double elapsedMicros) {
+void printInfo(const Searcher& searcher, CastleText castle, const char* prefix, int depth, const PvLine& pv,
+               u64 nodes, int selDepth, int bound, double elapsedMicros) {
     const char* kind;
     int value;
-    scoreText(pv.length > 0 ? pv.pairs[0].score : 0, kind, value);
+    scoreText(reportedRootScore(searcher, pv.length > 0 ? pv.pairs[0].score : 0), kind, value);
     int millis, nps;
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
     pvToText(pv, castle, text);
-    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d pv %s", prefix, depth, selDepth,
-              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, text);
+    // Tablebase hits once the search has probed.
+    char hits[32] = "";
+    if (const u64 tbHits = searchTbHits(searcher))
+        snprintf(hits, sizeof hits, "tbhits %llu ", static_cast<unsigned long long>(tbHits));
+    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d %spv %s", prefix, depth, selDepth,
+              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, hits, text);
 }
 
 }  // namespace
@@ -59,14 +64,14 @@ void bestMoveText(const Engine& engine, Move m, char* out) {
 }
 
 void UciListener::onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) {
-    printInfo(castle, "", depth, pv, nodes, selDepth, bound, elapsedMicros);
+    printInfo(engine->searcher, castle, "", depth, pv, nodes, selDepth, bound, elapsedMicros);
 }
 
 void UciListener::onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                                 double elapsedMicros) {
     char prefix[24];
     snprintf(prefix, sizeof prefix, "multipv %d ", index);
-    printInfo(castle, prefix, depth, pv, nodes, selDepth, bound, elapsedMicros);
+    printInfo(engine->searcher, castle, prefix, depth, pv, nodes, selDepth, bound, elapsedMicros);
 }
 
 void UciListener::onHashFull(int permille) { printLine("info hashfull %d", permille); }

@@ -146,6 +146,10 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
         // The features are announced in reply to "xboard".
+    } else if (startsWith(line, "egtpath syzygy ")) {
+        // Held while a search runs; answered with a comment line. The 32-bit
+        // program has no such option and ignores it.
+        options.set("SyzygyPath", line + 15);
     } else if (startsWith(line, "cores ")) {
         options.set("Threads", line + 6);
     } else if (startsWith(line, "memory ")) {
@@ -229,10 +233,15 @@ void XboardProtocol::startUp() {
     if (app->useStrength) e.game.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
+#ifdef QUORLE_NO_SYZYGY
+    const char* egt = "";
+#else
+    const char* egt = "egt=\"syzygy\" ";
+#endif
     printLine(
         "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
-        "variants=\"normal,fischerandom\" smp=1 done=1 colors=0",
-        VersionText, architecture);
+        "variants=\"normal,fischerandom\" smp=1 %sdone=1 colors=0",
+        VersionText, architecture, egt);
 }
 
 void XboardProtocol::resetGameState() {

@@ -43,7 +43,7 @@ enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, Lea
 
 class XboardProtocol : public ProtocolHandler {
 public:
-    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
+    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) { options.notePrefix = "# "; }
     void attach() override;
     int handleCommand(const char* line) override;
     void endOfInput() override;

@@ -109,6 +109,18 @@ u64 SearchHelpers::nodes() const {
     return total;
 }
 
+u64 SearchHelpers::tbHits() const {
+    u64 total = 0;
+    for (const auto& helper : helpers) total += helper->searcher.tbHits;
+    return total;
+}
+
+u64 searchTbHits(const Searcher& searcher) {
+    u64 total = searcher.tbHits;
+    if (searcher.activeHelpers != nullptr) total += searcher.activeHelpers->tbHits();
+    return total;
+}
+
 u64 searchNodes(const Searcher& searcher) {
     u64 total = searcher.nodes;
     if (searcher.activeHelpers != nullptr) total += searcher.activeHelpers->nodes();

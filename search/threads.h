@@ -37,6 +37,8 @@ public:
     void stop();
     // Nodes the helpers searched since the last start (any thread may ask).
     u64 nodes() const;
+    // Their tablebase hits since the last start.
+    u64 tbHits() const;
 
 private:
     struct Helper;

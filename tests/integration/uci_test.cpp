@@ -104,6 +104,10 @@ TEST_F(Uci, IdentificationListsEveryOption) {
         "option name MultiPV type spin default 1 min 1 max 32",
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+        "option name SyzygyPath type string default <empty>",
+        "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+        "option name Syzygy50MoveRule type check default true",
+        "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
         "uciok"};
     const auto& t = engine.transcript();
     ASSERT_GE(t.size(), expected.size() + 2);

@@ -132,9 +132,13 @@ char pieceAt(const std::string& fen, const std::string& square) {
 TEST(Xboard, AnnouncesItsFeaturesOnceOnXboard) {
     Xboard e;
     std::string bin = enginePath();
-    const char* arch = bin.size() >= 3 && bin.compare(bin.size() - 3, 3, "-32") == 0 ? "32 bits" : "64 bits";
+    const bool i386 = bin.size() >= 3 && bin.compare(bin.size() - 3, 3, "-32") == 0;
+    const char* arch = i386 ? "32 bits" : "64 bits";
+    // The i386 program has no tablebases.
+    const char* egt = i386 ? "" : "egt=\"syzygy\" ";
     EXPECT_EQ(e.feature, std::string("feature setboard=1 myname=\"Quorle 1.8 ") + arch +
-                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" smp=1 done=1 colors=0");
+                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" smp=1 " + egt +
+                             "done=1 colors=0");
     e.send("protover 2");
     e.send("accepted setboard");
     std::vector<std::string> lines = e.sync();
