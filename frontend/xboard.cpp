@@ -78,8 +78,8 @@ int XboardProtocol::handleCommand(const char* line) {
         } else if (is(line, "quit")) {
             e.stop(StopAbort);
             return 0;
-        } else if (waiting.size() < WaitingCapacity) {
-            waiting.emplace_back(line);
+        } else {
+            keepForLater(line);  // every line but ? and quit waits for the tool
         }
         return 1;
     }
@@ -308,21 +308,7 @@ void XboardProtocol::searchFinished() {
     Engine& e = *engine;
     if (e.busyWith() == EngineWork::Task) {
         e.wait();
-        std::deque<std::string> lines;
-        lines.swap(waiting);
-        while (!lines.empty() && !app->quit) {
-            const std::string line = lines.front();
-            lines.pop_front();
-            if (handleCommand(line.c_str()) == 0) app->quit = true;
-            if (e.searching() && e.stopping()) searchFinished();
-            if (e.busyWith() == EngineWork::Task) {
-                // What follows a replayed perft waits for it again.
-                while (!lines.empty() && waiting.size() < WaitingCapacity) {
-                    waiting.push_back(lines.front());
-                    lines.pop_front();
-                }
-            }
-        }
+        replayWaiting();
         return;
     }
 

@@ -85,10 +85,6 @@ public:
     // a time.
     static constexpr int DeferredCapacity = 4;
     std::deque<std::string> deferred;
-    // During perft, divide and perftd every line but ? and quit waits here
-    // for their end.
-    static constexpr size_t WaitingCapacity = 256;
-    std::deque<std::string> waiting;
 
     // Enter this state and start its search after the current one has
     // been collected, or at once when none runs.
