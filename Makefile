@@ -2,7 +2,7 @@
 # Debian 12 machine: they install what is missing first.
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-PACKAGES := g++ g++-multilib cmake make libgtest-dev python3 nodejs npm stockfish fairymax polyglot
+PACKAGES := g++ g++-multilib cmake make libgtest-dev python3 nodejs npm stockfish fairymax polyglot libfathom-dev fathom
 BIN := bin
 PROGRAMS := quorle-18-linux-64 quorle-18-linux-64-popcnt quorle-18-linux-32
 # `make install`: the programs go to BINDIR (bin or games under PREFIX), the
@@ -56,7 +56,7 @@ buildasan: build/asan/Makefile
 	cmake --build build/asan -j $(JOBS)
 # ThreadSanitizer: the program (protocol thread, search thread, helpers) and
 # the tests that drive it through UCI and xboard.
-TSAN_TESTS := threads_test uci_test xboard_test robustness_test
+TSAN_TESTS := threads_test uci_test xboard_test robustness_test tablebase_options_test
 # The hostile-file runs of the command-line tools start no thread of their
 # own and take minutes under ThreadSanitizer (the perft suites).
 TSAN_SKIP := -HostileFiles.ToolsEndNormallyOrRefuse
@@ -81,7 +81,7 @@ test: deps referee build buildasan buildtsan
 	  QUORLE_BIN=$(CURDIR)/$(BIN)/$$p QUORLE_DATA_DIR=$(CURDIR)/tests/data ./build/64/smoke_test || exit 1; done
 	./tests/bench/signature.sh $(addprefix $(BIN)/,$(PROGRAMS))
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE slow
-	cd build/tsan && GTEST_FILTER=$(TSAN_SKIP) ctest --output-on-failure -j $(JOBS) -R '^(threads|uci|xboard|robustness)_test$$'
+	cd build/tsan && GTEST_FILTER=$(TSAN_SKIP) ctest --output-on-failure -j $(JOBS) -R '^(threads|uci|xboard|robustness|tablebase_options)_test$$'
 
 fuzzdeps:
 	@missing=""; for p in $(FUZZ_PACKAGES) cmake make; do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
 
@@ -62,16 +63,32 @@ int pieceFromLetter(char ch, int& colour) {
     return Empty;
 }
 
+// Is `sq` attacked by colour `by` on a board given as piece and colour
+// arrays? For the reader's check test, before any Position is touched.
+bool attackedOnBoard(const u8 pieceOn[64], const u8 colourAt[64], int sq, int by) {
+    Bitboard occupied = 0, mine[PieceTypeCount] = {};
+    for (int s = 0; s < 64; ++s) {
+        if (!pieceOn[s]) continue;
+        occupied |= bitOf(s);
+        if (colourAt[s] == by) mine[pieceOn[s]] |= bitOf(s);
+    }
+    if (mine[Pawn] & pawnAttacks[by ^ 1][sq]) return true;
+    if (mine[Knight] & knightAttacks[sq]) return true;
+    if (mine[King] & kingAttacks[sq]) return true;
+    if ((mine[Bishop] | mine[Queen]) & bishopAttacks(sq, occupied)) return true;
+    return ((mine[Rook] | mine[Queen]) & rookAttacks(sq, occupied)) != 0;
+}
+
 // By castling slot: the file of the rook a FEN's file letter names, or
 // AnyRookFile for K/Q (and for the set-ups without a FEN): the outermost rook.
 constexpr int AnyRookFile = -1;
 
-void setupCastling(Position& pos, const int rookFile[4]);
+void setupCastling(Position& pos, const int rookFile[4], bool standard);
 
-void finishSetUp(Position& pos, const int rookFile[4]) {
+void finishSetUp(Position& pos, const int rookFile[4], bool standardCastling = false) {
     pos.opponent = pos.sideToMove ^ 1;
     pos.stage = stageOf(pos.phase[Black] + pos.phase[White]);
-    setupCastling(pos, rookFile);
+    setupCastling(pos, rookFile, standardCastling);
     pos.hashKey = computeHashKey(pos);
     pos.pawnKey = computePawnKey(pos);
     pos.historyCount = 0;
@@ -118,7 +135,8 @@ void setStartPosition(Position& pos) {
     finishSetUp(pos, outermost);
 }
 
-bool readFen(Position& pos, const char* text) {
+bool readFen(Position& pos, const char* text, bool standardCastling) {
+    initAttackTables();  // the check test below; built once
     // Everything is parsed into locals first: a refused text changes nothing.
     u8 pieceOn[64] = {};
     u8 colourAt[64] = {};
@@ -137,13 +155,16 @@ bool readFen(Position& pos, const char* text) {
             break;
         }
         char ch = *p;
-        if (ch == ' ') break;
+        if (ch == ' ') return false;  // fewer than 64 squares described
         if (ch >= '1' && ch <= '8') {
             int n = ch - '0';
             if (file + n > 8) return false;  // a rank of more than eight squares
             file += n;
             counter += n;
         } else if (ch == '/') {
+            // Exactly eight ranks of eight squares: a short rank, or a ninth
+            // one, is no board.
+            if (file != 8 || rank == 0) return false;
             counter += 8 - file;
             file = 0;
             --rank;
@@ -241,6 +262,12 @@ bool readFen(Position& pos, const char* text) {
         }
     }
 
+    // The side that has just moved cannot have left its king attacked: such
+    // a position has no legal history, and the side to move would capture
+    // the king.
+    for (int sq = 0; sq < 64; ++sq)
+        if (pieceOn[sq] == King && colourAt[sq] != side && attackedOnBoard(pieceOn, colourAt, sq, side)) return false;
+
     clearBoardFields(pos);
     for (int sq = 0; sq < 64; ++sq)
         if (pieceOn[sq]) putPiece(pos, colourAt[sq], pieceOn[sq], sq);
@@ -248,25 +275,28 @@ bool readFen(Position& pos, const char* text) {
     pos.castleRights = u8(rights);
     pos.epFile = u8(epFile);
     pos.fiftyCount = u8(fifty);
-    finishSetUp(pos, rookFile);
+    finishSetUp(pos, rookFile, standardCastling);
     return true;
 }
 
 void setupCastling(Position& pos) {
     const int outermost[4] = {AnyRookFile, AnyRookFile, AnyRookFile, AnyRookFile};
-    setupCastling(pos, outermost);
+    setupCastling(pos, outermost, false);
 }
 
 namespace {
 
-void setupCastling(Position& pos, const int rookFile[4]) {
+void setupCastling(Position& pos, const int rookFile[4], bool standard) {
     pos.castleKingSquare[Black] = pos.kingSquare[Black];
     pos.castleKingSquare[White] = pos.kingSquare[White];
 
     int rights = pos.castleRights;
     for (int c = Black; c <= White; ++c) {
         int ksq = pos.kingSquare[c];
-        bool kingHome = (pos.pieces[c][King] & bitOf(ksq)) && rankOf(ksq) == (c == White ? 0 : 7);
+        // On its back rank, and between its rooks: never on a corner file,
+        // in standard chess (e1/e8) as in Chess960 (b..g).
+        bool kingHome = (pos.pieces[c][King] & bitOf(ksq)) && rankOf(ksq) == (c == White ? 0 : 7) &&
+                        fileOf(ksq) != 0 && fileOf(ksq) != 7;
         if (!kingHome) rights &= c == White ? ~(WhiteKingside | WhiteQueenside) : ~(BlackKingside | BlackQueenside);
     }
 
@@ -288,6 +318,8 @@ void setupCastling(Position& pos, const int rookFile[4]) {
             if (rookFile[k] != AnyRookFile && f != rookFile[k]) continue;
             if (pos.pieces[colour][Rook] & bitOf(sq)) rookSq = sq;  // the farthest one wins
         }
+        // Standard chess: the king on e1/e8 and the rook in the corner.
+        if (standard && (fileOf(ksq) != 4 || fileOf(rookSq) != (queenside ? 0 : 7))) rookSq = -1;
         if (rookSq < 0) {
             rights &= ~SlotRight[k];
             continue;

@@ -1,11 +1,18 @@
 #include "book/book.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
+#include <new>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "book/bookfile.h"
@@ -13,32 +20,108 @@
 
 namespace {
 
-// The book keeps the order in which keys were first added; keyIndex finds an
-// entry by key in constant time so that loading and building stay linear
-// (a scan per added move would make them quadratic in the number of keys).
-std::vector<BookEntry> entries;
-std::unordered_map<u64, u32> keyIndex;
+// The book in memory: one fixed-size record per key and one per move, each
+// key's moves side by side. 16 bytes a key and 12 a move, against 12 and 10
+// in the file: a loaded book costs about its file size, whatever the number
+// of moves per position.
+struct KeyRecord {
+    u64 key;
+    u32 first;  // index of its first move in `moves`
+    u32 count;  // 0..16
+};
 
-void rebuildIndex() {
-    keyIndex.clear();
-    keyIndex.reserve(entries.size());
-    for (u32 i = 0; i < entries.size(); ++i) keyIndex.emplace(entries[i].key, i);
+std::vector<KeyRecord> keys;
+std::vector<BookMove> moves;
+// Keys in strictly ascending order, each once. Adding keys out of order
+// clears it; merge() puts it back before any lookup.
+bool ordered = true;
+// The key count at which merge() runs while keys are still being added out
+// of order (the builder's case), so that repeated keys do not pile up.
+size_t mergeAt = 4096;
+
+// Adds a move to the last key record; its moves are the last ones stored.
+void appendToLast(const BookMove& move) {
+    KeyRecord& last = keys.back();
+    for (u32 i = last.first; i < last.first + last.count; ++i)
+        if (moves[i].move == move.move) return;
+    if (last.count >= BookMovesPerEntry) return;
+    moves.push_back(move);
+    ++last.count;
+}
+
+// Sorts the keys, merging the records of a key in the order they were added
+// (a move already stored for the key, or a 17th, is dropped): the book that
+// adding every move to a single entry per key would have given. May throw
+// std::bad_alloc; the book is then as it was.
+void merge() {
+    if (ordered) return;
+    std::vector<u32> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [](u32 a, u32 b) { return keys[a].key < keys[b].key; });
+    std::vector<KeyRecord> mergedKeys;
+    std::vector<BookMove> mergedMoves;
+    mergedKeys.reserve(keys.size());
+    mergedMoves.reserve(moves.size());
+    for (size_t i = 0; i < order.size();) {
+        KeyRecord merged{keys[order[i]].key, u32(mergedMoves.size()), 0};
+        for (; i < order.size() && keys[order[i]].key == merged.key; ++i) {
+            const KeyRecord& part = keys[order[i]];
+            for (u32 m = part.first; m < part.first + part.count && merged.count < BookMovesPerEntry; ++m) {
+                bool stored = false;
+                for (u32 k = merged.first; k < merged.first + merged.count; ++k)
+                    stored = stored || mergedMoves[k].move == moves[m].move;
+                if (stored) continue;
+                mergedMoves.push_back(moves[m]);
+                ++merged.count;
+            }
+        }
+        mergedKeys.push_back(merged);
+    }
+    keys.swap(mergedKeys);
+    moves.swap(mergedMoves);
+    ordered = true;
+    mergeAt = std::max<size_t>(4096, keys.size() * 2);
+}
+
+void fillEntry(const KeyRecord& record, BookEntry& out) {
+    out.key = record.key;
+    out.moveCount = record.count;
+    for (u32 i = 0; i < record.count; ++i) out.moves[i] = moves[record.first + i];
+}
+
+const KeyRecord* findRecord(u64 key) {
+    merge();
+    size_t low = 0, high = keys.size();  // search [low, high)
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (keys[middle].key < key)
+            low = middle + 1;
+        else if (keys[middle].key > key)
+            high = middle;
+        else
+            return &keys[middle];
+    }
+    return nullptr;
 }
 
 // Book bytes come from a file or from memory; the records are read the same
-// way from both.
+// way from both, in two passes: one that checks the layout against the size
+// and counts (so that the arrays are allocated once, at their final size),
+// one that stores.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual bool read(u8* out, size_t count) = 0;
-    virtual bool atEnd() = 0;
+    virtual bool skip(u64 count) = 0;
+    virtual bool rewind() = 0;  // back to the first byte after the magic
 };
 
 class FileByteSource final : public ByteSource {
 public:
     explicit FileByteSource(FILE* file) : file_(file) {}
     bool read(u8* out, size_t count) override { return fread(out, 1, count, file_) == count; }
-    bool atEnd() override { return fgetc(file_) == EOF; }
+    bool skip(u64 count) override { return count <= u64(LONG_MAX) && fseek(file_, long(count), SEEK_CUR) == 0; }
+    bool rewind() override { return fseek(file_, 4, SEEK_SET) == 0; }
 
 private:
     FILE* file_;
@@ -46,7 +129,7 @@ private:
 
 class MemoryByteSource final : public ByteSource {
 public:
-    MemoryByteSource(const u8* data, size_t size) : cursor_(data), left_(size) {}
+    MemoryByteSource(const u8* data, size_t size) : start_(data), cursor_(data), left_(size), size_(size) {}
     bool read(u8* out, size_t count) override {
         if (count > left_) return false;
         memcpy(out, cursor_, count);
@@ -54,11 +137,23 @@ public:
         left_ -= count;
         return true;
     }
-    bool atEnd() override { return left_ == 0; }
+    bool skip(u64 count) override {
+        if (count > left_) return false;
+        cursor_ += count;
+        left_ -= size_t(count);
+        return true;
+    }
+    bool rewind() override {
+        cursor_ = start_;
+        left_ = size_;
+        return true;
+    }
 
 private:
+    const u8* start_;
     const u8* cursor_;
     size_t left_;
+    size_t size_;
 };
 
 bool readU32(ByteSource& source, u32& value) {
@@ -75,51 +170,106 @@ bool readU64(ByteSource& source, u64& value) {
     return true;
 }
 
-bool writeU32(FILE* file, u32 value) {
-    const u8 b[4] = {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)};
-    return fwrite(b, 1, 4, file) == 4;
+constexpr u64 HeaderBytes = 12;     // magic, format word, record count
+constexpr u64 RecordHeadBytes = 12;  // key, move count
+constexpr u64 MoveRecordBytes = 10;
+
+// First pass: the records must fill the `size` bytes after the magic
+// exactly. Counts the keys and the moves that will be kept.
+bool measureRecords(ByteSource& source, u64 size, u64& keyCount, u64& moveCount) {
+    u32 formatWord, recordCount;
+    if (!readU32(source, formatWord) || !readU32(source, recordCount)) return false;
+    u64 offset = HeaderBytes - 4;
+    keyCount = recordCount;
+    moveCount = 0;
+    for (u32 r = 0; r < recordCount; ++r) {
+        u64 key;
+        u32 count;
+        if (offset + RecordHeadBytes > size || !readU64(source, key) || !readU32(source, count)) return false;
+        offset += RecordHeadBytes;
+        const u64 bytes = u64(count) * MoveRecordBytes;
+        if (bytes > size - offset || !source.skip(bytes)) return false;
+        offset += bytes;
+        moveCount += std::min<u32>(count, BookMovesPerEntry);
+    }
+    return offset == size;
 }
 
-bool writeU64(FILE* file, u64 value) { return writeU32(file, u32(value)) && writeU32(file, u32(value >> 32)); }
-
-bool writeU8(FILE* file, u8 value) { return fputc(value, file) != EOF; }
-
-// Reads every record after the magic; false when the bytes end early or
-// go on after the last record.
-bool readRecords(ByteSource& source) {
+// Second pass: stores every record.
+bool storeRecords(ByteSource& source) {
     u32 formatWord, recordCount;
     if (!readU32(source, formatWord) || !readU32(source, recordCount)) return false;
     for (u32 r = 0; r < recordCount; ++r) {
         u64 key;
-        u32 moveCount;
-        if (!readU64(source, key) || !readU32(source, moveCount)) return false;
-        for (u32 m = 0; m < moveCount; ++m) {
+        u32 count;
+        if (!readU64(source, key) || !readU32(source, count)) return false;
+        for (u32 m = 0; m < count; ++m) {
             u32 move, weight;
             u8 rates[2];
             if (!readU32(source, move) || !readU32(source, weight) || !source.read(rates, 2)) return false;
             addBookMove(key, move, weight, rates[0], rates[1]);
         }
     }
-    return source.atEnd();
-}
-
-// The records after the magic; an incomplete book is emptied, keys out of
-// order are sorted.
-bool readOwnBook(ByteSource& source) {
-    if (!readRecords(source)) {
-        clearBook();
-        return false;
-    }
-    const bool sorted = std::is_sorted(entries.begin(), entries.end(),
-                                       [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
-    if (!sorted) {
-        std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
-        rebuildIndex();
-    }
     return true;
 }
 
+// The records after the magic (`size` bytes); an incomplete book, or one
+// that does not fit in memory, is emptied; keys out of order are sorted.
+bool readOwnBook(ByteSource& source, u64 size) {
+    try {
+        u64 keyCount, moveCount;
+        bool ok = measureRecords(source, size, keyCount, moveCount) && source.rewind();
+        if (ok) {
+            if (keyCount > keys.max_size() || moveCount > moves.max_size()) throw std::bad_alloc();
+            keys.reserve(size_t(keyCount));
+            moves.reserve(size_t(moveCount));
+            ok = storeRecords(source);
+        }
+        if (ok) merge();
+        if (!ok) clearBook();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        clearBook();
+        return false;
+    }
+}
+
 bool isOwnMagic(const u8* magic) { return magic[0] == 'B' && magic[1] == 'O' && magic[2] == 'O' && magic[3] == 'K'; }
+
+// Writing through stdio with every call checked; the first error's errno is
+// kept.
+class BookWriter {
+public:
+    explicit BookWriter(FILE* file) : file_(file) {}
+    void bytes(const void* data, size_t count) {
+        if (error_ == 0 && fwrite(data, 1, count, file_) != count) error_ = errno ? errno : EIO;
+    }
+    void u32v(u32 value) {
+        const u8 b[4] = {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)};
+        bytes(b, 4);
+    }
+    void u64v(u64 value) {
+        u32v(u32(value));
+        u32v(u32(value >> 32));
+    }
+    void u8v(u8 value) { bytes(&value, 1); }
+    // Flushes the buffer and the file to the disk.
+    void finish() {
+        if (error_ == 0 && fflush(file_) != 0) error_ = errno ? errno : EIO;
+        if (error_ == 0 && fsync(fileno(file_)) != 0) error_ = errno ? errno : EIO;
+    }
+    int error() const { return error_; }
+
+private:
+    FILE* file_;
+    int error_ = 0;
+};
+
+// The directory part of a path, with its final slash ("" for a bare name).
+std::string directoryOf(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? std::string(path, size_t(slash - path) + 1) : std::string();
+}
 
 }  // namespace
 
@@ -136,8 +286,12 @@ bool readBookFile(const char* fileName) {
         fclose(file);
         return polyglot;
     }
-    FileByteSource source(file);
-    const bool loaded = readOwnBook(source);
+    struct stat info;
+    bool loaded = false;
+    if (fstat(fileno(file), &info) == 0 && info.st_size >= 4) {
+        FileByteSource source(file);
+        loaded = readOwnBook(source, u64(info.st_size) - 4);
+    }
     fclose(file);
     return loaded;
 }
@@ -148,44 +302,43 @@ bool readBookBytes(const u8* data, size_t size) {
 
     if (size < 4 || !isOwnMagic(data)) return loadPolyglotBook(data, size);
     MemoryByteSource source(data + 4, size - 4);
-    return readOwnBook(source);
+    return readOwnBook(source, size - 4);
 }
 
 void clearBook() {
     clearPolyglotBook();
-    std::vector<BookEntry>().swap(entries);
-    std::unordered_map<u64, u32>().swap(keyIndex);
+    std::vector<KeyRecord>().swap(keys);
+    std::vector<BookMove>().swap(moves);
+    ordered = true;
+    mergeAt = 4096;
 }
 
 void addBookMove(u64 key, u32 move, u32 weight, u8 whiteWinRate, u8 blackWinRate) {
-    auto found = keyIndex.find(key);
-    BookEntry* entry;
-    if (found == keyIndex.end()) {
-        keyIndex.emplace(key, static_cast<u32>(entries.size()));
-        entries.push_back(BookEntry{});
-        entry = &entries.back();
-        entry->key = key;
-    } else {
-        entry = &entries[found->second];
+    const BookMove record{move, weight, whiteWinRate, blackWinRate};
+    // Keys added out of order (the builder's) are merged now and then, so
+    // that a key added many times does not keep a record per addition.
+    if (!ordered && keys.size() >= mergeAt) merge();
+    if (!keys.empty() && keys.back().key == key) {
+        appendToLast(record);
+        return;
     }
-    for (u32 i = 0; i < entry->moveCount; ++i)
-        if (entry->moves[i].move == move) return;
-    if (entry->moveCount >= BookMovesPerEntry) return;
-    entry->moves[entry->moveCount++] = BookMove{move, weight, whiteWinRate, blackWinRate};
+    // A key below the last one, or seen before, gets a record of its own;
+    // merge() joins it to the first one in the order the moves came.
+    if (!keys.empty() && key < keys.back().key) ordered = false;
+    keys.push_back(KeyRecord{key, u32(moves.size()), 0});
+    appendToLast(record);
+}
+
+bool findBookEntry(u64 key, BookEntry& out) {
+    const KeyRecord* record = findRecord(key);
+    if (record == nullptr) return false;
+    fillEntry(*record, out);
+    return true;
 }
 
 const BookEntry* findBookEntry(u64 key) {
-    size_t low = 0, high = entries.size();  // search [low, high)
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (entries[middle].key < key)
-            low = middle + 1;
-        else if (entries[middle].key > key)
-            high = middle;
-        else
-            return &entries[middle];
-    }
-    return nullptr;
+    thread_local BookEntry scratch;
+    return findBookEntry(key, scratch) ? &scratch : nullptr;
 }
 
 u32 chooseBookMove(const BookEntry& entry) {
@@ -201,35 +354,80 @@ u32 chooseBookMove(const BookEntry& entry) {
     return choice;
 }
 
-u32 bookEntryCount() { return static_cast<u32>(entries.size()); }
-
-const BookEntry* bookEntries() { return entries.data(); }
-
-void sortBook() {
-    for (BookEntry& entry : entries) {
-        const u32 count = entry.moveCount;
-        for (u32 i = 0; i + 1 < count; ++i)
-            for (u32 j = i + 1; j < count; ++j)
-                if (entry.moves[j].weight > entry.moves[i].weight) std::swap(entry.moves[i], entry.moves[j]);
-    }
-    std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
-    rebuildIndex();
+u32 bookEntryCount() {
+    merge();
+    return static_cast<u32>(keys.size());
 }
 
-bool writeBookFile(const char* fileName) {
-    FILE* file = fopen(fileName, "wb");
-    if (file == nullptr) return false;
-    bool ok = fwrite("BOOK", 1, 4, file) == 4 && writeU32(file, BookFormatWord) &&
-              writeU32(file, static_cast<u32>(entries.size()));
-    for (size_t e = 0; ok && e < entries.size(); ++e) {
-        const BookEntry& entry = entries[e];
-        ok = writeU64(file, entry.key) && writeU32(file, entry.moveCount);
-        for (u32 m = 0; ok && m < entry.moveCount; ++m) {
-            const BookMove& move = entry.moves[m];
-            ok = writeU32(file, move.move) && writeU32(file, move.weight) && writeU8(file, move.whiteWinRate) &&
-                 writeU8(file, move.blackWinRate);
+BookEntry bookEntryAt(u32 index) {
+    merge();
+    BookEntry entry{};
+    if (index < keys.size()) fillEntry(keys[index], entry);
+    return entry;
+}
+
+size_t bookMemoryBytes() { return keys.capacity() * sizeof(KeyRecord) + moves.capacity() * sizeof(BookMove); }
+
+void sortBook() {
+    merge();
+    for (const KeyRecord& record : keys) {
+        BookMove* list = moves.data() + record.first;
+        for (u32 i = 0; i + 1 < record.count; ++i)
+            for (u32 j = i + 1; j < record.count; ++j)
+                if (list[j].weight > list[i].weight) std::swap(list[i], list[j]);
+    }
+}
+
+namespace {
+
+int writeBookFileOrError(const char* fileName) {
+    // Written beside the old book and renamed over it only once every byte is
+    // on the disk: any failure leaves the old book as it was.
+    std::string temporary = directoryOf(fileName) + ".quorlebook-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return errno ? errno : EIO;
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno ? errno : EIO;
+        close(fd);
+        unlink(temporary.c_str());
+        return error;
+    }
+    BookWriter out(file);
+    out.bytes("BOOK", 4);
+    out.u32v(BookFormatWord);
+    out.u32v(static_cast<u32>(keys.size()));
+    for (size_t k = 0; k < keys.size() && out.error() == 0; ++k) {
+        const KeyRecord& record = keys[k];
+        out.u64v(record.key);
+        out.u32v(record.count);
+        for (u32 m = record.first; m < record.first + record.count; ++m) {
+            out.u32v(moves[m].move);
+            out.u32v(moves[m].weight);
+            out.u8v(moves[m].whiteWinRate);
+            out.u8v(moves[m].blackWinRate);
         }
     }
-    if (fclose(file) != 0) ok = false;
-    return ok;
+    out.finish();
+    int error = out.error();
+    if (fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+    // mkstemp makes the file readable by its owner only; a book is as
+    // readable as any file the user creates.
+    if (error == 0) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (chmod(temporary.c_str(), 0666 & ~mask) != 0) error = errno ? errno : EIO;
+    }
+    if (error == 0 && rename(temporary.c_str(), fileName) != 0) error = errno ? errno : EIO;
+    if (error != 0) unlink(temporary.c_str());
+    return error;
+}
+
+}  // namespace
+
+bool writeBookFile(const char* fileName, int* error) {
+    merge();
+    const int failure = writeBookFileOrError(fileName);
+    if (error != nullptr) *error = failure;
+    return failure == 0;
 }

@@ -1,6 +1,12 @@
 #include "book/bookbuilder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "board/fen.h"
@@ -35,6 +41,16 @@ bool isLegalHere(Position& pos, Move m) {
     const bool legal = !moverLeftInCheck(pos);
     unmakeMove(pos, m);
     return legal;
+}
+
+// One line on standard output, flushed at once (the builder's failures).
+[[gnu::format(printf, 1, 2)]] void report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    putchar('\n');
+    fflush(stdout);
 }
 
 void startLine(Position& pos) {
@@ -133,10 +149,47 @@ void buildBookFromLines(Position& pos, const std::vector<BookLine>& lines, int c
 }
 
 int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count) {
-    if (depth < 1 || depth > MaxBookLinePlies) return 0;
-    std::vector<BookLine> lines;
-    if (!readPgnLines(pgnFile, depth, lines)) return 0;
-    buildBookFromLines(pos, lines, count);
-    writeBookFile(bookFile);  // a file that cannot be written still counts as a build
+    if (depth < 1 || depth > MaxBookLinePlies) {
+        report("Book depth out of range : %d (1 to %d)", depth, MaxBookLinePlies);
+        return 0;
+    }
+    struct stat input, output;
+    if (stat(pgnFile, &input) == 0 && stat(bookFile, &output) == 0) {
+        // The book would replace the games it is built from.
+        if (input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+            report("Cannot write book %s : it is the PGN file %s", bookFile, pgnFile);
+            return 0;
+        }
+        if (!S_ISREG(output.st_mode)) {
+            report("Cannot write book %s : not a regular file", bookFile);
+            return 0;
+        }
+    }
+    try {
+        std::vector<BookLine> lines;
+        if (!readPgnLines(pgnFile, depth, lines)) {
+            const int error = errno;
+            report("Cannot read %s : %s", pgnFile, error == EINVAL ? "not a regular file" : strerror(error));
+            return 0;
+        }
+        buildBookFromLines(pos, lines, count);
+    } catch (const std::bad_alloc&) {
+        clearBook();
+        startLine(pos);
+        report("Cannot build book %s : out of memory", bookFile);
+        return 0;
+    }
+    int error = 0;
+    bool written;
+    try {
+        written = writeBookFile(bookFile, &error);
+    } catch (const std::bad_alloc&) {
+        written = false;
+        error = ENOMEM;
+    }
+    if (!written) {
+        report("Cannot write book %s : %s", bookFile, strerror(error));
+        return 0;
+    }
     return 1;
 }

@@ -10,9 +10,11 @@ struct Position;
 // Reads the PGN's opening lines of `depth` plies (1..32), keeps those played
 // in at least `count` games, replays them from the start position and writes
 // every (position, move) pair with the line's game count as weight. Returns 1
-// when the PGN was read (whether or not the book file could be written), 0
-// when it cannot be opened or the depth is outside 1..32 (then nothing is read
-// or written). The process-wide book is emptied first and holds the result.
+// when the book file was written; 0, after one line naming the file and the
+// reason, when the depth is outside 1..32, the PGN cannot be read, the book
+// path is the PGN file itself (or no regular file), memory runs out, or the
+// book cannot be written whole (an existing book is then left untouched).
+// The process-wide book is emptied first and holds the result.
 int buildBook(Position& pos, const char* pgnFile, const char* bookFile, int depth, int count);  // 0 = failure
 // The middle of buildBook on lines already read: the process-wide book holds
 // the result (sorted), the position is left at the start; no file.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "board/inputfile.h"
+
 namespace {
 
 constexpr size_t PathSize = 4096;
@@ -24,13 +26,13 @@ FILE* openIn(const char* directory, const char* relative, const char* name) {
     char path[PathSize];
     const int length = snprintf(path, sizeof path, "%s%s%s", directory, relative, name);
     if (length < 0 || size_t(length) >= sizeof path) return nullptr;
-    return fopen(path, "rb");
+    return openInputFile(path, "rb");
 }
 
 }  // namespace
 
 FILE* openBookFile(const char* name) {
-    FILE* file = fopen(name, "rb");
+    FILE* file = openInputFile(name, "rb");
     if (file != nullptr || strcmp(name, DefaultBookFileName) != 0) return file;
     char directory[PathSize];
     if (!programDirectory(directory, sizeof directory)) return nullptr;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/inputfile.h"
 #include "book/textsource.h"
 
 namespace {
@@ -263,7 +264,7 @@ bool readPgnFrom(TextSource& source, int depth, std::vector<BookLine>& lines) {
 bool readPgnLines(const char* fileName, int depth, std::vector<BookLine>& lines) {
     lines.clear();
     if (depth > MaxBookLinePlies) return false;
-    FILE* file = fopen(fileName, "r");
+    FILE* file = openInputFile(fileName, "r");
     if (file == nullptr) return false;
     FileTextSource source(file);
     readPgnFrom(source, depth, lines);

@@ -152,5 +152,5 @@ bool findPolyglotEntry(Position& pos, BookEntry& entry) {
 
 const BookEntry* findBookEntryFor(Position& pos, BookEntry& scratch) {
     if (polyglotBookLoaded()) return findPolyglotEntry(pos, scratch) ? &scratch : nullptr;
-    return findBookEntry(pos.hashKey);
+    return findBookEntry(pos.hashKey, scratch) ? &scratch : nullptr;
 }

@@ -29,4 +29,10 @@ struct Application {
     i32 moveOverheadMs = 0;  // quorle.ini MoveOverhead=
     char architecture[8] = {};
     char bookFile[BookFileNameSize] = {};  // DefaultBookFileName at first
+    // quorle.ini's tablebase settings, applied at start-up in either protocol
+    // ("" and -1: not set).
+    char syzygyPath[BookFileNameSize] = "";
+    i32 syzygyProbeDepth = -1;
+    i32 syzygy50MoveRule = -1;
+    i32 syzygyProbeLimit = -1;
 };

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/inputfile.h"
 #include "book/textsource.h"
 #include "frontend/application.h"
 #include "frontend/options.h"
 #include "frontend/textnumber.h"
+#include "search/syzygy.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ void readSettings(Application& app, OpenSource open) {
 }  // namespace
 
 int readIniStringFrom(const char* fileName, const char* key, char* out, size_t outSize) {
-    FILE* file = fopen(fileName, "r");
+    FILE* file = openInputFile(fileName, "r");
     if (file == nullptr) return 0;
     FileTextSource source(file);
     const int found = readIniStringWith(source, key, out, outSize);
@@ -140,16 +142,31 @@ bool storeBookFileName(Application& app, const char* name) {
 }
 
 void readConfiguration(Application& app) {
-    FILE* probe = fopen(IniFileName, "r");
+    // A FIFO, a device or a directory named quorle.ini counts as no file:
+    // start-up must never wait on it.
+    FILE* probe = openInputFile(IniFileName, "r");
     if (probe == nullptr) return;
     fclose(probe);
     readSettings(app, [](auto use) {
-        FILE* file = fopen(IniFileName, "r");
+        FILE* file = openInputFile(IniFileName, "r");
         if (file == nullptr) return;
         FileTextSource source(file);
         use(source);
         fclose(file);
     });
+}
+
+void applyTablebaseSettings(Application& app) {
+#ifndef QUORLE_NO_SYZYGY
+    // The values are within the options' ranges already (presetFromIni).
+    TablebaseOptions& options = tablebaseOptions();
+    if (app.syzygyProbeDepth >= 0) options.probeDepth = app.syzygyProbeDepth;
+    if (app.syzygy50MoveRule >= 0) options.rule50 = app.syzygy50MoveRule != 0;
+    if (app.syzygyProbeLimit >= 0) options.probeLimit = app.syzygyProbeLimit;
+    if (app.syzygyPath[0] != '\0') loadTablebases(app.syzygyPath);
+#else
+    (void)app;
+#endif
 }
 
 void readConfigurationText(Application& app, const char* text, size_t size) {

@@ -39,5 +39,8 @@ bool storeBookFileName(Application& app, const char* name);
 // Reads the [Engine] section settings of quorle.ini into the Application when
 // the file exists in the current directory.
 void readConfiguration(Application& app);
+// Applies the tablebase settings read (SyzygyPath loads the tables, quietly:
+// no protocol is chosen yet).
+void applyTablebaseSettings(Application& app);
 // The same settings from ini text held in memory.
 void readConfigurationText(Application& app, const char* text, size_t size);

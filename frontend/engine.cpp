@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/fen.h"
@@ -13,6 +14,7 @@
 #include "book/polyglotbook.h"
 #include "eval/pawns.h"
 #include "search/reset.h"
+#include "search/syzygy.h"
 #include "search/tt.h"
 
 namespace {
@@ -29,8 +31,23 @@ SearchResult searchRequest(Engine& engine, const SearchRequest& request) {
     searcher.strength = request.strength;
     searcher.pondering = request.pondering ? 1 : 0;
     searcher.position = request.position;
-    const Move book = request.consultBook ? probeBook(searcher.position) : NoMove;
+    // A root the tablebases cover is played from them, not from the book.
+    const Move book =
+        request.consultBook && !rootInTablebases(searcher.position) ? probeBook(searcher.position) : NoMove;
     return rootSearch(searcher, searcher.position, book);
+}
+
+// Brings the helpers to the thread setting. Threads that cannot be started
+// are given up: the setting becomes what runs, said in one notice. Only
+// between searches, on the protocol thread (or the tool's).
+void startHelpers(Engine& engine) {
+    const int wanted = engine.game.threads - 1;
+    const int started = engine.helpers.resize(wanted);
+    if (started >= wanted) return;
+    engine.game.threads = started + 1;
+    char text[96];
+    snprintf(text, sizeof text, "only %d of %d search threads could be started", started + 1, wanted + 1);
+    if (engine.searcher.listener) engine.searcher.listener->onNotice(text);
 }
 
 // What a finished search means for the game.
@@ -147,7 +164,7 @@ void Engine::launch(EngineWork kind) {
     if (kind == EngineWork::Search) {
         // Helper threads change only between searches.
         setSearchThreads(*this, request.threads);
-        if (helpers.count() != game.threads - 1) helpers.resize(game.threads - 1);
+        if (helpers.count() != game.threads - 1) startHelpers(*this);
     }
     signals.reset();
     {
@@ -288,11 +305,11 @@ void setSearchThreads(Engine& engine, int threads) {
     if (threads < 1) threads = 1;
     if (threads > MaxSearchThreads) threads = MaxSearchThreads;
     engine.game.threads = threads;
-    if (!engine.searching()) engine.helpers.resize(threads - 1);
+    if (!engine.searching()) startHelpers(engine);
 }
 
 SearchResult Engine::searchHere(bool pondering) {
-    if (helpers.count() != game.threads - 1) helpers.resize(game.threads - 1);
+    if (helpers.count() != game.threads - 1) startHelpers(*this);
     // The Engine's own request: no search runs on its thread now.
     requestFromGame(request, game, pondering);
     SearchResult found = searchRequest(*this, request);

@@ -17,8 +17,8 @@ void setStartPosition(Game& game) {
     game.bookPly = 0;
 }
 
-bool readFen(Game& game, const char* text) {
-    if (!readFen(game.position, text)) return false;
+bool readFen(Game& game, const char* text, bool standardCastling) {
+    if (!readFen(game.position, text, standardCastling)) return false;
     game.gameMoveCount = 0;
     game.bookPly = 0;
     return true;

@@ -52,7 +52,10 @@ inline CastleText castleTextOf(const Game& game) {
 }
 
 void setStartPosition(Game& game);
-bool readFen(Game& game, const char* text);
+// A position for the game (see readFen of board/fen.h). The protocols pass
+// standardCastling when the game is standard chess (Chess960 off); the tools
+// read Chess960 positions without it.
+bool readFen(Game& game, const char* text, bool standardCastling = false);
 bool playMoveText(Game& game, const char* text);
 // The legal move of the game's position a text names, NoMove when it names none.
 Move legalMoveOfText(Game& game, const char* text);

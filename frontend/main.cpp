@@ -1,8 +1,10 @@
 // Program entry: start-up, the command-line tools or the protocol loop, shutdown.
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #ifdef QUORLE_POPCNT
 #include <cpuid.h>
@@ -62,6 +64,18 @@ int perftDepth(const char* text) { return int(clampNumber(readNumber(text), INT_
 
 enum class Outcome { LineLoop, Done, Failed };
 
+// A tool named with too few words: one line with its usage, and the failure
+// status (never the protocol loop, which would wait for input).
+Outcome missingArgument(const char* usage) {
+    printLine("Missing argument : Quorle %s", usage);
+    return Outcome::Failed;
+}
+
+Outcome depthOutOfRange(const char* text, int low, int high) {
+    printLine("Depth out of range : %s (%d to %d)", text, low, high);
+    return Outcome::Failed;
+}
+
 // Runs the tool the arguments name. LineLoop when they name none (or have a
 // word count the tool does not take).
 Outcome dispatch(Application& app, int argc, char** argv) {
@@ -74,31 +88,45 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         return Outcome::Done;
     }
     if (is("-testsuite")) {
+        if (argc == 2) return missingArgument("-testsuite <filename.epd> <time>");
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         float seconds = argc == 4 ? float(atof(argv[3])) : 5.0f;
         return runTestSuite(tools, app.hashSizeMb, VersionText, argv[2], seconds) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-perftsuite")) {
+        if (argc == 2) return missingArgument("-perftsuite <filename.epd> <depth>");
         if (argc != 3 && argc != 4) return Outcome::LineLoop;
         int depth = argc == 4 ? perftDepth(argv[3]) : 1;
+        // A negative depth means 5.
+        if (depth > PerftMaxDepth) return depthOutOfRange(argv[3], 0, PerftMaxDepth);
         return runPerftSuite(tools, app.hashSizeMb, argv[2], depth) ? Outcome::Done : Outcome::Failed;
     }
     if (is("-evalsuite") || is("-checkfensuite") || is("-testsee")) {
+        if (argc == 2) return missingArgument(is("-testsee")     ? "-testsee <filename.epd>"
+                                              : is("-evalsuite") ? "-evalsuite <filename>"
+                                                                 : "-checkfensuite <filename>");
         if (argc != 3) return Outcome::LineLoop;
         tools.start(app.hashSizeMb);
         tools.limits().timeMode = MoveTimeMode;
         tools.limits().moveTime = 10000000;
-        if (is("-evalsuite")) runEvalSuite(tools, argv[2]);
-        else if (is("-checkfensuite")) runFenCheck(argv[2]);
-        else runSeeSuite(tools, argv[2]);
+        int ran;
+        if (is("-evalsuite")) ran = runEvalSuite(tools, argv[2]);
+        else if (is("-checkfensuite")) ran = runFenCheck(argv[2]);
+        else ran = runSeeSuite(tools, argv[2]);
         tools.release();
-        return Outcome::Done;
+        return ran ? Outcome::Done : Outcome::Failed;
     }
     if (is("-perftd") || is("-perft") || is("-divide")) {
         const bool withFen = argc == 5 && strcmp(argv[3], "-fen") == 0;
+        if (argc == 2 || (argc == 4 && strcmp(argv[3], "-fen") == 0)) {
+            char usage[64];
+            snprintf(usage, sizeof usage, "%s <depth> [-fen \"<fen-string>\"]", option);
+            return missingArgument(usage);
+        }
         if (argc != 3 && !withFen) return Outcome::LineLoop;
         const int depth = perftDepth(argv[2]);
-        if (is("-perftd") ? depth < 1 || depth > PerftMaxDepth : !perftDepthAllowed(depth)) return Outcome::Failed;
+        const int lowest = is("-perftd") ? 1 : 0;
+        if (depth < lowest || depth > PerftMaxDepth) return depthOutOfRange(argv[2], lowest, PerftMaxDepth);
         tools.start(app.hashSizeMb);
         if (withFen && !tools.setPosition(argv[4])) {
             printLine("Bad FEN string !");
@@ -122,6 +150,7 @@ Outcome dispatch(Application& app, int argc, char** argv) {
         return Outcome::Done;
     }
     if (is("-buildbook")) {
+        if (argc >= 2 && argc < 6) return missingArgument("-buildbook <file.pgn> <file.bin> <depth> <count>");
         if (argc != 6) return Outcome::LineLoop;
         tools.start(DefaultHashMegabytes);
         // Clamped to the int range first: a huge depth must stay out of range
@@ -148,10 +177,14 @@ int shutdown(Application& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG (and the book builder
+    // says so) instead of the signal ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     static Application app;  // initial values from its definition
     snprintf(app.architecture, sizeof app.architecture, "%s", ArchitectureText);
 
     readConfiguration(app);
+    applyTablebaseSettings(app);
 
     app.engine = new Engine();  // the defaults of its definition
 
@@ -174,16 +207,24 @@ int main(int argc, char** argv) {
     (void)processorHasPopcount;
 #endif
 
-    if (argc > 1) {
-        switch (dispatch(app, argc, argv)) {
-            case Outcome::Done: return shutdown(app);
-            case Outcome::Failed: return 0;
-            case Outcome::LineLoop: break;
+    // Every allocation whose size comes from outside fails where it is made
+    // (book, tables, threads, PGN lines) and the program goes on; this is the
+    // last guard, so that none could end it with an abort.
+    try {
+        if (argc > 1) {
+            switch (dispatch(app, argc, argv)) {
+                case Outcome::Done: return shutdown(app);
+                case Outcome::Failed: return 0;
+                case Outcome::LineLoop: break;
+            }
         }
-    }
 
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    printLine("Quorle %s (%s) by Ostravel", VersionText, app.architecture);
-    runProtocolLoop(app, 0);
-    return shutdown(app);
+        setvbuf(stdout, nullptr, _IONBF, 0);
+        printLine("Quorle %s (%s) by Ostravel", VersionText, app.architecture);
+        runProtocolLoop(app, 0);
+        return shutdown(app);
+    } catch (const std::bad_alloc&) {
+        fputs("Out of memory\n", stderr);
+        return 0;
+    }
 }

@@ -13,6 +13,7 @@
 #include "frontend/output.h"
 #include "frontend/textnumber.h"
 #include "search/pvline.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -50,7 +51,7 @@ void applyPonder(Options& o, const OptionDef&, const char* value) {
 // Loads the book file named in the Application; on failure the book is off.
 void loadNamedBook(Options& o) {
     if (!loadBook(o.engine->game, o.app->bookFile)) {
-        printLine("info string book file not found");
+        printLine("%sbook file not found", o.notePrefix);
         o.app->useBook = 0;
     }
 }
@@ -67,8 +68,9 @@ void applyOwnBook(Options& o, const OptionDef&, const char* value) {
 }
 
 void applyBookFile(Options& o, const OptionDef&, const char* value) {
-    // Longer than any usable file name: refused, the previous name stays.
-    if (!storeBookFileName(*o.app, value)) return;
+    // No file has an empty name; one longer than any usable file name is
+    // refused too. The previous name stays.
+    if (*value == '\0' || !storeBookFileName(*o.app, value)) return;
     if (o.app->useBook == 1) loadNamedBook(o);
 }
 
@@ -99,6 +101,36 @@ void applyMoveOverhead(Options& o, const OptionDef& def, const char* value) {
     o.engine->game.moveOverheadMs = spinOf(def, value);
 }
 
+#ifndef QUORLE_NO_SYZYGY
+// The tables are global and every search thread reads them and the probe
+// settings: these options are applied only while no search runs.
+void applySyzygyPath(Options& o, const OptionDef&, const char* value) {
+    char text[96];
+    describeTablebaseFiles(loadTablebases(value), text, sizeof text);
+    printLine("%s%s", o.notePrefix, text);
+}
+
+void applySyzygyProbeDepth(Options&, const OptionDef& def, const char* value) {
+    tablebaseOptions().probeDepth = spinOf(def, value);
+}
+
+void applySyzygy50MoveRule(Options&, const OptionDef&, const char* value) {
+    tablebaseOptions().rule50 = isTrue(value);
+}
+
+void applySyzygyProbeLimit(Options&, const OptionDef& def, const char* value) {
+    tablebaseOptions().probeLimit = spinOf(def, value);
+}
+
+// quorle.ini may have set them: the listing shows the settings in force.
+void shownSyzygyPath(char* out, size_t size) { snprintf(out, size, "%s", tablebasePath()); }
+void shownSyzygyProbeDepth(char* out, size_t size) { snprintf(out, size, "%d", tablebaseOptions().probeDepth); }
+void shownSyzygy50MoveRule(char* out, size_t size) {
+    snprintf(out, size, "%s", tablebaseOptions().rule50 ? "true" : "false");
+}
+void shownSyzygyProbeLimit(char* out, size_t size) { snprintf(out, size, "%d", tablebaseOptions().probeLimit); }
+#endif
+
 using T = OptionType;
 using W = OptionTiming;
 
@@ -106,22 +138,36 @@ using W = OptionTiming;
 // no log, and the reader passes over them like any unknown key.
 const OptionDef Table[] = {
     {"Hash", T::Spin, DefaultHashMegabytes, MinHashMegabytes, MaxHashMegabytes, nullptr, false, W::AfterSearch,
-     applyHash, "Hash", &Application::hashSizeMb},
+     applyHash, "Hash", &Application::hashSizeMb, nullptr, nullptr},
     {"Threads", T::Spin, 1, 1, MaxSearchThreads, nullptr, false, W::AtOnce, applyThreads, "Threads",
-     &Application::threads},
-    {"Ponder", T::Check, 0, 0, 1, nullptr, false, W::AtOnce, applyPonder, nullptr, nullptr},
-    {"OwnBook", T::Check, 0, 0, 1, nullptr, false, W::AfterSearch, applyOwnBook, "Book", &Application::useBook},
+     &Application::threads, nullptr, nullptr},
+    {"Ponder", T::Check, 0, 0, 1, nullptr, false, W::AtOnce, applyPonder, nullptr, nullptr, nullptr, nullptr},
+    {"OwnBook", T::Check, 0, 0, 1, nullptr, false, W::AfterSearch, applyOwnBook, "Book", &Application::useBook,
+     nullptr, nullptr},
     {"Book File", T::String, 0, 0, 0, DefaultBookFileName, false, W::AfterSearch, applyBookFile, "BookFile",
+     nullptr, &Application::bookFile, nullptr},
+    {"Clear Hash", T::Button, 0, 0, 0, nullptr, false, W::AfterSearch, applyClearHash, nullptr, nullptr, nullptr,
      nullptr},
-    {"Clear Hash", T::Button, 0, 0, 0, nullptr, false, W::AfterSearch, applyClearHash, nullptr, nullptr},
-    {"UCI_Chess960", T::Check, 0, 0, 1, nullptr, false, W::AfterSearch, applyChess960, nullptr, nullptr},
-    {"MultiPV", T::Spin, 1, 1, MaxMultiPv, nullptr, false, W::AtOnce, applyMultiPv, nullptr, nullptr},
+    {"UCI_Chess960", T::Check, 0, 0, 1, nullptr, false, W::AfterSearch, applyChess960, nullptr, nullptr, nullptr,
+     nullptr},
+    {"MultiPV", T::Spin, 1, 1, MaxMultiPv, nullptr, false, W::AtOnce, applyMultiPv, nullptr, nullptr, nullptr,
+     nullptr},
     {"UCI_LimitStrength", T::Check, 0, 0, 1, nullptr, false, W::AtOnce, applyLimitStrength, "UseStrength",
-     &Application::useStrength},
+     &Application::useStrength, nullptr, nullptr},
     {"UCI_Elo", T::Spin, MaxStrengthElo, MinStrengthElo, MaxStrengthElo, nullptr, true, W::AtOnce, applyElo,
-     "StrengthELO", &Application::strengthElo},
+     "StrengthELO", &Application::strengthElo, nullptr, nullptr},
     {"Move Overhead", T::Spin, 0, 0, MaxMoveOverheadMs, nullptr, false, W::AtOnce, applyMoveOverhead, "MoveOverhead",
-     &Application::moveOverheadMs},
+     &Application::moveOverheadMs, nullptr, nullptr},
+#ifndef QUORLE_NO_SYZYGY
+    {"SyzygyPath", T::String, 0, 0, 0, "<empty>", false, W::AfterSearch, applySyzygyPath, "SyzygyPath", nullptr,
+     &Application::syzygyPath, shownSyzygyPath},
+    {"SyzygyProbeDepth", T::Spin, 1, MinSyzygyProbeDepth, MaxSyzygyProbeDepth, nullptr, false, W::AfterSearch,
+     applySyzygyProbeDepth, "SyzygyProbeDepth", &Application::syzygyProbeDepth, nullptr, shownSyzygyProbeDepth},
+    {"Syzygy50MoveRule", T::Check, 1, 0, 1, nullptr, false, W::AfterSearch, applySyzygy50MoveRule,
+     "Syzygy50MoveRule", &Application::syzygy50MoveRule, nullptr, shownSyzygy50MoveRule},
+    {"SyzygyProbeLimit", T::Spin, MaxSyzygyProbeLimit, 0, MaxSyzygyProbeLimit, nullptr, false, W::AfterSearch,
+     applySyzygyProbeLimit, "SyzygyProbeLimit", &Application::syzygyProbeLimit, nullptr, shownSyzygyProbeLimit},
+#endif
 };
 constexpr int TableSize = int(sizeof Table / sizeof Table[0]);
 static_assert(TableSize <= Options::PendingCapacity);
@@ -154,26 +200,39 @@ i64 spinValue(const OptionDef& def, i64 n) {
 
 void presetFromIni(Application& app, const OptionDef& def, const char* text) {
     if (def.type == OptionType::String) {
-        storeBookFileName(app, text);
+        char* field = app.*def.iniText;
+        const size_t length = strnlen(text, BookFileNameSize);
+        if (length < BookFileNameSize) memcpy(field, text, length + 1);
         return;
     }
-    const i64 n = parseDecimal(text);
+    i64 n = parseDecimal(text);
+    if (def.type == OptionType::Check && startsWith(text, "true")) n = 1;
     app.*def.iniSetting = i32(def.type == OptionType::Spin ? spinValue(def, n) : n);
 }
 
 void Options::printUciList() const {
     for (const OptionDef& def : Table) {
+        // A path of up to 4095 characters; printLine cuts the line there too.
+        char shown[MaxSyzygyPathLength + 1];
+        if (def.shownDefault != nullptr) {
+            def.shownDefault(shown, sizeof shown);
+        } else if (def.type == T::Spin) {
+            snprintf(shown, sizeof shown, "%lld", static_cast<long long>(def.defaultValue));
+        } else if (def.type == T::Check) {
+            snprintf(shown, sizeof shown, "%s", def.defaultValue ? "true" : "false");
+        } else {
+            snprintf(shown, sizeof shown, "%s", def.defaultText ? def.defaultText : "");
+        }
         switch (def.type) {
             case T::Spin:
-                printLine("option name %s type spin default %lld min %lld max %lld", def.name,
-                          static_cast<long long>(def.defaultValue), static_cast<long long>(def.min),
-                          static_cast<long long>(def.max));
+                printLine("option name %s type spin default %s min %lld max %lld", def.name, shown,
+                          static_cast<long long>(def.min), static_cast<long long>(def.max));
                 break;
             case T::Check:
-                printLine("option name %s type check default %s", def.name, def.defaultValue ? "true" : "false");
+                printLine("option name %s type check default %s", def.name, shown);
                 break;
             case T::String:
-                printLine("option name %s type string default %s", def.name, def.defaultText);
+                printLine("option name %s type string default %s", def.name, shown);
                 break;
             case T::Button:
                 printLine("option name %s type button", def.name);
@@ -194,6 +253,12 @@ void Options::setFromUci(const char* args) {
         if (def.type == T::Button) {
             // Whatever follows the name: a button takes no value.
             set(def, nullptr);
+            return;
+        }
+        // A string may be empty: "name X value" or just "name X" (GUIs send
+        // both for an emptied field).
+        if (def.type == T::String && (name[length] == '\0' || strcmp(name + length, " value") == 0)) {
+            set(def, "");
             return;
         }
         if (name[length] != ' ') continue;

@@ -3,13 +3,15 @@
 // what applying it does. The UCI listing and setoption, the xboard commands
 // that set options and quorle.ini all go through this table.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "board/types.h"
 #include "eval/strength.h"
 
+#include "frontend/application.h"
+
 struct Engine;
-struct Application;
 class Options;
 
 enum class OptionType { Spin, Check, String, Button, Combo };
@@ -32,9 +34,14 @@ struct OptionDef {
     // Applies the value text (nullptr for a button) to the engine.
     void (*apply)(Options& options, const OptionDef& def, const char* value);
     // The quorle.ini key that presets the setting, and the Application field
-    // that keeps it (integer settings; the one string setting is the book file).
+    // that keeps it (iniSetting for spins and checks, iniText for strings).
     const char* iniKey;
     i32 Application::* iniSetting;
+    char (Application::* iniText)[BookFileNameSize];
+    // The default the UCI listing shows when it is the setting in force rather
+    // than a fixed value (quorle.ini presets it in both protocols); nullptr
+    // for the fixed defaults above.
+    void (*shownDefault)(char* out, std::size_t size);
 };
 
 // The table, in the order of the UCI listing.
@@ -45,8 +52,8 @@ const OptionDef* findOption(const char* name);
 // a value above the range (or negative) becomes the maximum.
 i64 spinValue(const OptionDef& def, i64 n);
 // quorle.ini's text for the option stored into the Application (before any
-// protocol runs): spins kept within their range, checks as the number given,
-// the book file as given unless longer than the Application holds.
+// protocol runs): spins kept within their range, checks as the number given
+// (or true/false), strings as given unless longer than the Application holds.
 void presetFromIni(Application& app, const OptionDef& def, const char* text);
 
 // The options of one protocol session over the Engine and the Application.
@@ -71,6 +78,9 @@ public:
 
     Engine* engine;
     Application* app;
+    // Starts the notes an option prints (tables loaded, book file missing):
+    // UCI's "info string ", xboard's "# ".
+    const char* notePrefix = "info string ";
 
     // UCI_Elo weakens the engine only while UCI_LimitStrength is on; both are
     // kept so that the GUI may send them in either order.

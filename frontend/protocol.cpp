@@ -18,6 +18,23 @@ void ProtocolHandler::attachListener(ProtocolListener& listener) {
 
 void ProtocolHandler::searchFinished() { engine->wait(); }
 
+void ProtocolHandler::replayWaiting() {
+    std::deque<std::string> lines;
+    lines.swap(waiting);
+    while (!lines.empty() && !app->quit) {
+        const std::string line = lines.front();
+        lines.pop_front();
+        if (handleCommand(line.c_str()) == 0) app->quit = true;
+        if (engine->searching() && engine->stopping()) searchFinished();
+        if (engine->busyWith() == EngineWork::Task) {
+            while (!lines.empty() && waiting.size() < WaitingCapacity) {
+                waiting.push_back(lines.front());
+                lines.pop_front();
+            }
+        }
+    }
+}
+
 void runProtocolLoop(Application& app, int inputFd, void (*afterCommand)(Application&)) {
     Engine& engine = *app.engine;
     LineReader reader(inputFd);

@@ -2,6 +2,9 @@
 // They run on the protocol thread; a search runs on the Engine's search
 // thread meanwhile, and its end comes back through searchFinished.
 #pragma once
+#include <deque>
+#include <string>
+
 #include "board/movetext.h"
 #include "frontend/options.h"
 #include "search/listener.h"
@@ -41,6 +44,19 @@ public:
     Options options;
 
 protected:
+    // Lines that wait for the search thread while it runs a tool command
+    // (perft, divide, perftd, bench): all but the few each protocol answers
+    // at once. Replayed in order when the task is done; beyond the capacity
+    // a line is dropped.
+    static constexpr size_t WaitingCapacity = 256;
+    std::deque<std::string> waiting;
+    void keepForLater(const char* line) {
+        if (waiting.size() < WaitingCapacity) waiting.emplace_back(line);
+    }
+    // Hands the waiting lines to handleCommand in order. A replayed stop's
+    // search answers before the next line, as it would have; what follows a
+    // replayed tool command waits for it again.
+    void replayWaiting();
     // Makes `listener` the Engine's, reporting to this handler.
     void attachListener(ProtocolListener& listener);
 };

@@ -150,30 +150,6 @@ void UciProtocol::stopAndCollect() {
     searchFinished();
 }
 
-void UciProtocol::keepForLater(const char* line) {
-    if (waiting.size() < WaitingCapacity) waiting.emplace_back(line);
-}
-
-void UciProtocol::replayWaiting() {
-    std::deque<std::string> lines;
-    lines.swap(waiting);
-    while (!lines.empty() && !app->quit) {
-        const std::string line = lines.front();
-        lines.pop_front();
-        if (handleCommand(line.c_str()) == 0) app->quit = true;
-        // A replayed stop: its search answers before the next line, as it
-        // would have.
-        if (engine->searching() && engine->stopping()) searchFinished();
-        if (engine->busyWith() == EngineWork::Task) {
-            // What follows a replayed perft waits for it again.
-            while (!lines.empty() && waiting.size() < WaitingCapacity) {
-                waiting.push_back(lines.front());
-                lines.pop_front();
-            }
-        }
-    }
-}
-
 void UciProtocol::searchFinished() {
     Engine& e = *engine;
     const bool task = e.busyWith() == EngineWork::Task;
@@ -380,7 +356,7 @@ void UciProtocol::position(const char* args) {
         char fen[MaxValueLength + 1];
         memcpy(fen, fenText, length);
         fen[length] = '\0';
-        if (!readFen(e.game, fen)) {
+        if (!readFen(e.game, fen, e.game.chess960 == 0)) {
             printLine("info string FEN refused: %s: the position is unchanged", fen);
             return;
         }

@@ -11,6 +11,7 @@
 #include "frontend/game.h"
 #include "search/reset.h"
 #include "search/tt.h"
+#include "search/syzygy.h"
 
 namespace {
 
@@ -39,20 +40,23 @@ void timeAndRate(double elapsedMicros, u64 nodes, int& millis, int& nps) {
     nps = rate >= double(INT_MAX) ? INT_MAX : int(rate);
 }
 
-void printInfo(CastleText castle, const char* prefix, int depth, const PvLine& pv, u64 nodes, int selDepth,
-               int bound, double elapsedMicros) {
+void printInfo(const Searcher& searcher, CastleText castle, const char* prefix, int depth, const PvLine& pv,
+               u64 nodes, int selDepth, int bound, double elapsedMicros) {
     const char* kind;
     int value;
-    scoreText(pv.length > 0 ? pv.pairs[0].score : 0, kind, value);
+    scoreText(reportedRootScore(searcher, pv.length > 0 ? pv.pairs[0].score : 0), kind, value);
     int millis, nps;
     timeAndRate(elapsedMicros, nodes, millis, nps);
     char text[PvCapacity * 6 + 8];
     pvToText(pv, castle, text);
-    // The table's filling, once the search has run for a second.
+    // The table's filling, once the search has run for a second; tablebase hits once the search has probed.
     char hashfull[24] = "";
     if (elapsedMicros >= 1000000.0) snprintf(hashfull, sizeof hashfull, "hashfull %d ", tableHashfull());
-    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d %spv %s", prefix, depth, selDepth,
-              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, hashfull, text);
+    char hits[32] = "";
+    if (const u64 tbHits = searchTbHits(searcher))
+        snprintf(hits, sizeof hits, "tbhits %llu ", static_cast<unsigned long long>(tbHits));
+    printLine("info %sdepth %d seldepth %d score %s %d %stime %d nodes %llu nps %d %s%spv %s", prefix, depth, selDepth,
+              kind, value, boundText(bound), millis, static_cast<unsigned long long>(nodes), nps, hashfull, hits, text);
 }
 
 }  // namespace
@@ -63,17 +67,19 @@ void bestMoveText(const Engine& engine, Move m, char* out) {
 }
 
 void UciListener::onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) {
-    printInfo(castle, "", depth, pv, nodes, selDepth, bound, elapsedMicros);
+    printInfo(engine->searcher, castle, "", depth, pv, nodes, selDepth, bound, elapsedMicros);
 }
 
 void UciListener::onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                                 double elapsedMicros) {
     char prefix[24];
     snprintf(prefix, sizeof prefix, "multipv %d ", index);
-    printInfo(castle, prefix, depth, pv, nodes, selDepth, bound, elapsedMicros);
+    printInfo(engine->searcher, castle, prefix, depth, pv, nodes, selDepth, bound, elapsedMicros);
 }
 
 void UciListener::onHashFull(int permille) { printLine("info hashfull %d", permille); }
+
+void UciListener::onNotice(const char* text) { printLine("info string %s", text); }
 
 void UciListener::onDepth(int depth) { printLine("info depth %d", depth); }
 

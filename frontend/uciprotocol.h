@@ -19,6 +19,7 @@ public:
     void onHashFull(int permille) override;
     void onDepth(int depth) override;
     void onCurrentMove(Move move, int number) override;
+    void onNotice(const char* text) override;
 };
 
 // Where the exchange with the GUI stands.
@@ -55,12 +56,6 @@ public:
     // The one place that turns a finished search into the answer to its go.
     void answerSearch(const SearchResult& result);
 
-    // Lines that wait for the search thread: during perft, divide, perftd
-    // and bench every line but isready, stop and quit. Replayed in order
-    // when the task is done.
-    static constexpr size_t WaitingCapacity = 256;
-    std::deque<std::string> waiting;
-
 private:
     // The running search is a ponder search (go ponder with the Ponder
     // option on) that has had no ponderhit.
@@ -72,9 +67,6 @@ private:
     // The running search is stopped (with the code stop would give it) and
     // collected, its answer printed as after stop.
     void stopAndCollect();
-    // Keeps a line for after the search (dropped beyond WaitingCapacity).
-    void keepForLater(const char* line);
-    void replayWaiting();
 };
 
 // Coordinate text of a move for a bestmove line; "0000" for no move.

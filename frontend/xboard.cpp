@@ -78,8 +78,8 @@ int XboardProtocol::handleCommand(const char* line) {
         } else if (is(line, "quit")) {
             e.stop(StopAbort);
             return 0;
-        } else if (waiting.size() < WaitingCapacity) {
-            waiting.emplace_back(line);
+        } else {
+            keepForLater(line);  // every line but ? and quit waits for the tool
         }
         return 1;
     }
@@ -146,6 +146,10 @@ int XboardProtocol::handleCommand(const char* line) {
     } else if (startsWith(line, "accepted ")) {
     } else if (startsWith(line, "protover ")) {
         // The features are announced in reply to "xboard".
+    } else if (startsWith(line, "egtpath syzygy ")) {
+        // Held while a search runs; answered with a comment line. The 32-bit
+        // program has no such option and ignores it.
+        options.set("SyzygyPath", line + 15);
     } else if (startsWith(line, "cores ")) {
         options.set("Threads", line + 6);
     } else if (startsWith(line, "memory ")) {
@@ -174,7 +178,7 @@ int XboardProtocol::handleCommand(const char* line) {
         if (searchRunning()) {
             deferAndAbort(line);
         } else {
-            readFen(e.game, strchr(line, ' ') + 1);
+            readFen(e.game, strchr(line, ' ') + 1, e.game.chess960 == 0);
             forgetPonderExpectation();
             if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
         }
@@ -230,10 +234,15 @@ void XboardProtocol::startUp() {
     if (app->useStrength) e.game.strength = strengthAt(app->strengthElo);
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
+#ifdef QUORLE_NO_SYZYGY
+    const char* egt = "";
+#else
+    const char* egt = "egt=\"syzygy\" ";
+#endif
     printLine(
         "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
-        "variants=\"normal,fischerandom\" smp=1 done=1 colors=0",
-        VersionText, architecture);
+        "variants=\"normal,fischerandom\" smp=1 %sdone=1 colors=0",
+        VersionText, architecture, egt);
 }
 
 void XboardProtocol::resetGameState() {
@@ -300,21 +309,7 @@ void XboardProtocol::searchFinished() {
     Engine& e = *engine;
     if (e.busyWith() == EngineWork::Task) {
         e.wait();
-        std::deque<std::string> lines;
-        lines.swap(waiting);
-        while (!lines.empty() && !app->quit) {
-            const std::string line = lines.front();
-            lines.pop_front();
-            if (handleCommand(line.c_str()) == 0) app->quit = true;
-            if (e.searching() && e.stopping()) searchFinished();
-            if (e.busyWith() == EngineWork::Task) {
-                // What follows a replayed perft waits for it again.
-                while (!lines.empty() && waiting.size() < WaitingCapacity) {
-                    waiting.push_back(lines.front());
-                    lines.pop_front();
-                }
-            }
-        }
+        replayWaiting();
         return;
     }
 

@@ -20,6 +20,7 @@ public:
     void onPvLine(int depth, const PvLine& pv, u64 nodes, int selDepth, int bound, double elapsedMicros) override;
     void onMultiPvLine(int index, int depth, const PvLine& pv, u64 nodes, int selDepth, int bound,
                        double elapsedMicros) override;
+    void onNotice(const char* text) override;
 
 private:
     void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);
@@ -42,7 +43,7 @@ enum class XboardState { Idle, Thinking, Pondering, PonderMissed, Analysing, Lea
 
 class XboardProtocol : public ProtocolHandler {
 public:
-    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) {}
+    XboardProtocol(Engine& e, Application& a) : ProtocolHandler(e, a) { options.notePrefix = "# "; }
     void attach() override;
     int handleCommand(const char* line) override;
     void endOfInput() override;
@@ -84,10 +85,6 @@ public:
     // a time.
     static constexpr int DeferredCapacity = 4;
     std::deque<std::string> deferred;
-    // During perft, divide and perftd every line but ? and quit waits here
-    // for their end.
-    static constexpr size_t WaitingCapacity = 256;
-    std::deque<std::string> waiting;
 
     // Enter this state and start its search after the current one has
     // been collected, or at once when none runs.

@@ -9,6 +9,7 @@
 #include "frontend/xboard.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
+#include "search/syzygy.h"
 #include "frontend/game.h"
 
 namespace {
@@ -30,7 +31,7 @@ void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, doubl
     if (!protocolOf(*this).postThinking.load(std::memory_order_relaxed)) return;
     char text[PvCapacity * 6 + 1];
     pvToText(pv, castle, text);
-    const int score = xboardScore(pv.length > 0 ? pv.pairs[0].score : 0);
+    const int score = xboardScore(reportedRootScore(engine->searcher, pv.length > 0 ? pv.pairs[0].score : 0));
     const int centiseconds = int(elapsedMicros * 0.0001);
     printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
 }
@@ -43,3 +44,4 @@ void XboardListener::onMultiPvLine(int, int depth, const PvLine& pv, u64 nodes, 
     printThinking(depth, pv, nodes, elapsedMicros);
 }
 
+void XboardListener::onNotice(const char* text) { printLine("# %s", text); }

@@ -15,6 +15,8 @@ public:
     virtual void onHashFull(int /*permille*/) {}
     virtual void onDepth(int /*depth*/) {}
     virtual void onCurrentMove(Move /*move*/, int /*number*/) {}
+    // A one-line notice for the GUI's log (UCI "info string", xboard "#").
+    virtual void onNotice(const char* /*text*/) {}
 };
 
 class NullListener : public SearchListener {};

@@ -16,6 +16,7 @@
 #include "search/pvextension.h"
 #include "search/search.h"
 #include "search/searchconstants.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -174,6 +175,8 @@ int orderRootMoves(Searcher& e, bool rootInCheck) {
         unmakeMove(pos, m);
     }
     sortByScore(root.list, kept);
+    // In the tablebases: only the moves that keep the best result.
+    kept = rankRootMovesByTablebase(e, root.list, kept);
     root.count = u32(kept);
     root.cursor = 0;
     return kept;

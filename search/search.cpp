@@ -16,6 +16,7 @@
 #include "eval/strength.h"
 #include "search/movepicker.h"
 #include "search/searchconstants.h"
+#include "search/syzygy.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -96,6 +97,12 @@ int search(Searcher& searcher, int alpha, int beta, int depth, int ply, bool nul
         hashMove = entry->move;
         int score;
         if (tableCutoff(*entry, depth, ply, alpha, beta, score)) return score;
+    }
+
+    // Endgame tablebases: a proven win, draw or loss settles the node.
+    if (searcher.tbProbeLimit != 0) {
+        int score;
+        if (probeTablebaseNode(searcher, depth, ply, score)) return score;
     }
 
     HistoryEntry& node = pos.history[pos.historyCount];

@@ -69,6 +69,17 @@ struct Searcher {
     SharedValue<u64> nodes = 0;
     i32 selDepth = 0;
 
+    // Endgame tablebases, set at the root of each search: interior nodes of
+    // at most tbProbeLimit pieces (0: none) are probed when tbProbeDepth
+    // (quarter plies) remain, or at any depth with fewer pieces. tbRoot: the
+    // root moves were narrowed by the tables, whose result for the root is
+    // tbRootScore (centipawns). tbHits: successful probes of this search.
+    i32 tbProbeLimit = 0;
+    i32 tbProbeDepth = OnePly;
+    bool tbRoot = false;
+    i32 tbRootScore = 0;
+    SharedValue<u64> tbHits = 0;
+
     // The limits of the running search, and the time manager's budget and
     // poll interval, computed when the search starts.
     SearchLimits limits;
@@ -100,6 +111,8 @@ struct Searcher {
 // Nodes of this search: the Searcher's own and, for the main thread, those of
 // its helpers.
 u64 searchNodes(const Searcher& searcher);
+// Tablebase hits of this search, the same way.
+u64 searchTbHits(const Searcher& searcher);
 
 // Ponderhit, on the searching thread: the ponder search goes on as a normal
 // search, its clock counted from its start and checked at once.

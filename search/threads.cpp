@@ -1,6 +1,8 @@
 #include "search/threads.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 #include "eval/pawns.h"
 #include "search/searcher.h"
@@ -17,7 +19,7 @@ SearchHelpers::SearchHelpers() = default;
 
 SearchHelpers::~SearchHelpers() { resize(0); }
 
-void SearchHelpers::resize(int count) {
+int SearchHelpers::resize(int count) {
     if (count < 0) count = 0;
     if (count > MaxSearchThreads - 1) count = MaxSearchThreads - 1;
     while (int(helpers.size()) > count) {
@@ -30,17 +32,26 @@ void SearchHelpers::resize(int count) {
         last.thread.join();
         helpers.pop_back();
     }
-    while (int(helpers.size()) < count) {
-        auto helper = std::make_unique<Helper>();
-        helper->index = int(helpers.size()) + 1;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            helper->seen = generation;
+    try {
+        // Room first: once its thread runs, a helper must reach the list.
+        helpers.reserve(size_t(count));
+        while (int(helpers.size()) < count) {
+            auto helper = std::make_unique<Helper>();
+            helper->index = int(helpers.size()) + 1;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                helper->seen = generation;
+            }
+            Helper& h = *helper;
+            h.thread = std::thread([this, &h] { run(h); });
+            helpers.push_back(std::move(helper));
         }
-        Helper& h = *helper;
-        helpers.push_back(std::move(helper));
-        h.thread = std::thread([this, &h] { run(h); });
+    } catch (const std::system_error&) {
+        // No thread to be had (address space, process limit): the search
+        // goes on with the helpers it has.
+    } catch (const std::bad_alloc&) {
     }
+    return int(helpers.size());
 }
 
 void SearchHelpers::run(Helper& helper) {
@@ -98,6 +109,18 @@ void SearchHelpers::stop() {
 u64 SearchHelpers::nodes() const {
     u64 total = 0;
     for (const auto& helper : helpers) total += helper->searcher.nodes;
+    return total;
+}
+
+u64 SearchHelpers::tbHits() const {
+    u64 total = 0;
+    for (const auto& helper : helpers) total += helper->searcher.tbHits;
+    return total;
+}
+
+u64 searchTbHits(const Searcher& searcher) {
+    u64 total = searcher.tbHits;
+    if (searcher.activeHelpers != nullptr) total += searcher.activeHelpers->tbHits();
     return total;
 }
 

@@ -27,8 +27,10 @@ public:
     SearchHelpers& operator=(const SearchHelpers&) = delete;
 
     // Starts or ends threads so that `count` helpers exist (0..63); nothing
-    // happens when the count is unchanged. Never while a search runs.
-    void resize(int count);
+    // happens when the count is unchanged. Never while a search runs. A
+    // helper whose thread (or memory) cannot be had is not started: returns
+    // the number of helpers there are, which may be below `count`.
+    int resize(int count);
     int count() const { return int(helpers.size()); }
     // Every helper starts searching `root` (copied to its own board), among
     // the root moves the main search may play.
@@ -37,6 +39,8 @@ public:
     void stop();
     // Nodes the helpers searched since the last start (any thread may ask).
     u64 nodes() const;
+    // Their tablebase hits since the last start.
+    u64 tbHits() const;
 
 private:
     struct Helper;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/syzygy.h"
+
 u32 currentAge = 0;
 
 namespace {
@@ -76,12 +78,12 @@ inline void refreshAge(HashEntry& e) {
     }
 }
 
-// Storage (node-relative) form of a score: mate scores carry the distance
-// from this node rather than from the root, so they stay valid when the
+// Storage (node-relative) form of a score: mate and tablebase scores carry
+// the distance from this node rather than from the root, so they stay valid when the
 // position is reached at another ply. Kept inside the 16-bit field.
 inline int scoreToTable(int score, int ply) {
-    if (score > MateThreshold) score += ply;
-    else if (score < -MateThreshold) score -= ply;
+    if (score >= TablebaseWinThreshold) score += ply;
+    else if (score <= -TablebaseWinThreshold) score -= ply;
     if (score > 32767) score = 32767;
     if (score < -32768) score = -32768;
     return score;
@@ -232,8 +234,8 @@ void prefetchTable(u64 key) {
 
 int entryScore(const HashEntry& e, int ply) {
     int score = storedScore(e);
-    if (score > MateThreshold) return score - ply;
-    if (score < -MateThreshold) return score + ply;
+    if (score >= TablebaseWinThreshold) return score - ply;
+    if (score <= -TablebaseWinThreshold) return score + ply;
     return score;
 }
 

@@ -22,7 +22,8 @@ void runDivide(Position& pos, int depth, Report& out, const std::atomic<int>* st
     freshListStack(state);
 
     MoveEntry* list = state.listStack[depth].entries;
-    const int n = generateMoves(pos, list, sideToMoveInCheck(pos));
+    // Depth 0 counts the position itself: no root move, a total of 1.
+    const int n = depth == 0 ? 0 : generateMoves(pos, list, sideToMoveInCheck(pos));
     for (int i = 0; i < n && state.divideCount < DivideCapacity; ++i) {
         const Move m = list[i].move;
         makeMove(pos, m);
@@ -44,7 +45,7 @@ void runDivide(Position& pos, int depth, Report& out, const std::atomic<int>* st
     }
 
     // (No blank flag: it has no effect on an unsigned conversion.)
-    u64 total = 0;
+    u64 total = depth == 0 ? 1 : 0;
     for (int i = 0; i < state.divideCount; ++i) {
         const DivideEntry& entry = state.divideEntries[i];
         out.line("%10s : %16llu", entry.text, static_cast<unsigned long long>(entry.count));

@@ -10,9 +10,9 @@
 #include "tools/suites.h"
 #include "tools/toolengine.h"
 
-void runEvalSuite(ToolEngine& engine, const char* fileName, Report& out) {
-    FILE* file = fopen(fileName, "r");
-    if (!file) return;
+int runEvalSuite(ToolEngine& engine, const char* fileName, Report& out) {
+    FILE* file = openSuiteFile(fileName, out);
+    if (!file) return 0;
     u64 start = wallClockMicros();
     unsigned long long lines = 0;
     char line[SuiteLineSize];
@@ -27,4 +27,5 @@ void runEvalSuite(ToolEngine& engine, const char* fileName, Report& out) {
     double elapsed = double(wallClockMicros() - start);
     out.elapsedLine("\nTime : ", elapsed);
     out.line("Speed : %d eval/s", ratePerSecond(lines, elapsed));
+    return 1;
 }

@@ -107,9 +107,9 @@ bool checkFenText(const char* text) {
     return field >= HalfMoveField;
 }
 
-void runFenCheck(const char* fileName, Report& out) {
-    FILE* file = fopen(fileName, "r");
-    if (!file) return;
+int runFenCheck(const char* fileName, Report& out) {
+    FILE* file = openSuiteFile(fileName, out);
+    if (!file) return 0;
     out.line("Check FEN suite : '%s'", fileName);
     unsigned lines = 0, valid = 0;
     char line[SuiteLineSize];
@@ -122,4 +122,5 @@ void runFenCheck(const char* fileName, Report& out) {
     }
     fclose(file);
     out.line("Checked %u / %u valid FEN string", valid, lines);
+    return 1;
 }

@@ -46,6 +46,7 @@ u64 perftCount(Position& pos, MoveList* lists, int depth, const std::atomic<int>
 
 u64 perft(Position& pos, int depth) {
     if (!perftDepthAllowed(depth)) return 0;
+    if (depth == 0) return 1;  // the position itself
     PerftState state = {};
     freshListStack(state);
     u64 count = perftCount(pos, state.listStack, depth);
@@ -64,7 +65,7 @@ void runPerft(Position& pos, int depth, Report& out, const std::atomic<int>* sto
     freshListStack(state);
     const double start = toolClockMicros();
     state.leafNodes = 0;
-    state.leafNodes += perftCount(pos, state.listStack, depth, stop);
+    state.leafNodes += depth == 0 ? 1 : perftCount(pos, state.listStack, depth, stop);
     const double elapsed = toolClockMicros() - start;
     if (perftStopped(stop)) {
         releaseListStack(state);

@@ -80,8 +80,12 @@ int runPerftSuite(ToolEngine& engine, int hashMb, const char* fileName, int dept
     if (depth > PerftMaxDepth) return 0;
     engine.start(hashMb);
 
-    FILE* file = fileName ? fopen(fileName, "r") : nullptr;
-    if (file != nullptr) {
+    FILE* file = fileName ? openSuiteFile(fileName, out) : nullptr;
+    if (file == nullptr) {
+        engine.release();
+        return 0;
+    }
+    {
         TokenStore store;
         char line[LineBufferSize];
         int matched = 0;

@@ -13,9 +13,9 @@
 #include "tools/suites.h"
 #include "tools/toolengine.h"
 
-void runSeeSuite(ToolEngine& engine, const char* fileName, Report& out) {
-    FILE* file = fopen(fileName, "r");
-    if (!file) return;
+int runSeeSuite(ToolEngine& engine, const char* fileName, Report& out) {
+    FILE* file = openSuiteFile(fileName, out);
+    if (!file) return 0;
     PerftState lists = {};
     freshListStack(lists);
     MoveEntry* list = lists.listStack[0].entries;
@@ -39,4 +39,5 @@ void runSeeSuite(ToolEngine& engine, const char* fileName, Report& out) {
     out.elapsedLine("Time = ", elapsed);
     out.line("Speed : %d SEE/s", ratePerSecond(lines, elapsed));
     releaseListStack(lists);
+    return 1;
 }

@@ -1,5 +1,7 @@
 // Test suites and speed runs started from the command line.
 #pragma once
+#include <cstdio>
+
 #include "board/move.h"
 #include "tools/report.h"
 
@@ -10,14 +12,21 @@ constexpr int SuiteLineSize = 256;
 
 // Each reports to `out`. The perft and test suites start the engine with a
 // table of hashMb megabytes and release it at the end; the others work on
-// the engine as they find it.
+// the engine as they find it. Each returns 0 (failure) when its file cannot
+// be read, after one line naming the file and the reason (openSuiteFile), or
+// when its arguments are out of range.
 int runPerftSuite(ToolEngine& engine, int hashMb, const char* fileName, int depth,
-                  Report& out = standardReport());  // 0 = failure
+                  Report& out = standardReport());
 int runTestSuite(ToolEngine& engine, int hashMb, const char* version, const char* fileName, float seconds,
-                 Report& out = standardReport());  // 0 = failure
-void runEvalSuite(ToolEngine& engine, const char* fileName, Report& out = standardReport());
-void runFenCheck(const char* fileName, Report& out = standardReport());
-void runSeeSuite(ToolEngine& engine, const char* fileName, Report& out = standardReport());
+                 Report& out = standardReport());
+int runEvalSuite(ToolEngine& engine, const char* fileName, Report& out = standardReport());
+int runFenCheck(const char* fileName, Report& out = standardReport());
+int runSeeSuite(ToolEngine& engine, const char* fileName, Report& out = standardReport());
+
+// Opens a suite file for reading (a regular file only, never waiting on a
+// FIFO); when that fails, reports "Cannot read <name> : <reason>" to `out`
+// and gives nullptr.
+FILE* openSuiteFile(const char* fileName, Report& out);
 
 // Standard algebraic text of m (no check sign), disambiguated against the
 // generated moves of the position. out: at least 16 characters.

@@ -2,8 +2,20 @@
 
 #include "tools/rate.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "board/inputfile.h"
+
+FILE* openSuiteFile(const char* fileName, Report& out) {
+    FILE* file = openInputFile(fileName, "r");
+    if (file == nullptr) {
+        const int error = errno;
+        out.line("Cannot read %s : %s", fileName, error == EINVAL ? "not a regular file" : strerror(error));
+    }
+    return file;
+}
 
 void copyRange(const char* begin, const char* end, char* out) {
     size_t n = size_t(end - begin);

@@ -117,8 +117,12 @@ int runTestSuite(ToolEngine& engine, int hashMb, const char* version, const char
     engine.limits().timeMode = MoveTimeMode;
     engine.limits().moveTime = suiteMoveMicros(seconds);
 
-    FILE* file = fopen(fileName, "r");
-    if (file) {
+    FILE* file = openSuiteFile(fileName, out);
+    if (file == nullptr) {
+        engine.release();
+        return 0;
+    }
+    {
         engine.searcher().suiteMode = 1;
         out.line("Quorle version %s\n", version);
         out.line("Test suite : %s\n", fileName);

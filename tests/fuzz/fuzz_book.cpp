@@ -90,12 +90,17 @@ bool isLegalHere(Position& pos, Move m) {
 // True when the book had an entry for the start position.
 bool probe(const char* format) {
     const u32 count = bookEntryCount();
-    const BookEntry* entries = bookEntries();
+    u64 previousKey = 0;
     for (u32 i = 0; i < count; ++i) {
-        const BookEntry& entry = entries[i];
-        fuzz::check(i == 0 || entries[i - 1].key < entry.key, format, "entries not in strict key order");
+        const BookEntry entry = bookEntryAt(i);
+        fuzz::check(i == 0 || previousKey < entry.key, format, "entries not in strict key order");
+        previousKey = entry.key;
         fuzz::check(entry.moveCount <= BookMovesPerEntry, format, "too many moves in an entry");
-        fuzz::check(findBookEntry(entry.key) == &entry, format, "entry not found by its key");
+        const BookEntry* found = findBookEntry(entry.key);
+        bool same = found != nullptr && found->moveCount == entry.moveCount;
+        for (u32 m = 0; same && m < entry.moveCount; ++m)
+            same = found->moves[m].move == entry.moves[m].move && found->moves[m].weight == entry.moves[m].weight;
+        fuzz::check(same, format, "entry not found by its key");
         u64 total = 0;
         for (u32 m = 0; m < entry.moveCount; ++m) total += entry.moves[m].weight;
         const u32 chosen = chooseBookMove(entry);

@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::checkConsistent(engine->game.position, "after building");
     fuzz::check(engine->game.gameMoveCount == 0 && engine->game.position.historyCount == 0, "builder left moves behind");
     const u32 count = bookEntryCount();
-    const BookEntry* entries = bookEntries();
-    for (u32 i = 1; i < count; ++i) fuzz::check(entries[i - 1].key < entries[i].key, "book not sorted");
+    for (u32 i = 1; i < count; ++i) fuzz::check(bookEntryAt(i - 1).key < bookEntryAt(i).key, "book not sorted");
 
     // Every line replayed: each move it resolves to is in the book at its position.
     Position& pos = *replay;

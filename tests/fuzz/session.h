@@ -38,6 +38,7 @@
 #include "book/pgn.h"
 #include "eval/pawns.h"
 #include "frontend/application.h"
+#include "frontend/commandtext.h"
 #include "frontend/console.h"
 #include "frontend/output.h"
 #include "frontend/protocol.h"
@@ -112,13 +113,18 @@ inline std::string sessionInput(const uint8_t* data, size_t size) {
         const uint8_t* newline = static_cast<const uint8_t*>(std::memchr(data + start, '\n', size - start));
         const size_t end = newline ? size_t(newline - data) : size;
         std::string line(reinterpret_cast<const char*>(data + start), end - start);
-        if (line.compare(0, 5, "perft") == 0 || line.compare(0, 6, "divide") == 0) {
-            const size_t blank = line.find(' ');
+        // Read as the protocol loop reads it (blanks and tabs squeezed), so
+        // the depth found here is the depth the command would run.
+        std::string command(line.c_str());
+        normaliseCommandLine(command.data());
+        command.resize(std::strlen(command.c_str()));
+        if (command.compare(0, 5, "perft") == 0 || command.compare(0, 6, "divide") == 0) {
+            const size_t blank = command.find(' ');
             if (blank != std::string::npos) {
-                const char* digits = line.c_str() + blank + 1;
+                const char* digits = command.c_str() + blank + 1;
                 if (*digits == '+') ++digits;
                 if (*digits >= '0' && *digits <= '9' && std::atoll(digits) > MaxPerftDepth)
-                    line = line.substr(0, blank + 1) + std::to_string(MaxPerftDepth);
+                    line = command.substr(0, blank + 1) + std::to_string(MaxPerftDepth);
             }
         }
         out += line;

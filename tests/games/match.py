@@ -16,6 +16,15 @@ given to the side both engines agree is winning (both last scores at least
 --resign-cp in its favour for --resign-moves moves each, or a mate score), and
 drawn when both scores stay within --draw-cp for --draw-moves moves each after
 ply --draw-after: the usual tester's settings, shortening long matches.
+
+With --ponder1 (--ponder2) the engine ponders as under a GUI: after its
+`bestmove X ponder Y` it is sent the game with X and Y played and
+`go ponder ...`. If the opponent then plays Y it is sent `ponderhit` and its
+clock runs from that moment; otherwise it is sent `stop`, its bestmove is
+awaited and thrown away (none within --stop-timeout ms is a stall, a lost
+game), and the real `position` and `go` follow. A bestmove while pondering, or
+an illegal ponder move, also loses. Set the engine's own option too
+(--option1 Ponder=true).
 """
 
 import argparse
@@ -27,6 +36,8 @@ import sys
 import time
 
 SCORE = re.compile(r"\bscore (cp|mate) (-?\d+)")
+# Results that are an engine's fault rather than chess.
+FAULT = re.compile(r"illegal|on time|no move|stall|while pondering")
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from referee_client import IllegalMove, LineProcess, ProcessGone, Referee  # noqa: E402
@@ -49,8 +60,12 @@ OPENINGS = [
 
 
 class Engine:
-    def __init__(self, command, options, name):
+    def __init__(self, command, options, name, ponder=False):
         self.name = name
+        self.ponder = ponder
+        self.pondering = None  # the expected move while a `go ponder` runs
+        self.hits = self.misses = 0
+        self.stop_ms = 0.0  # longest stop -> bestmove while pondering
         self.proc = LineProcess(shlex.split(command), name=name)
         self.proc.send("uci")
         if self.proc.wait_for(lambda l: l == "uciok", 30)[1] is None:
@@ -64,6 +79,20 @@ class Engine:
         self.proc.send("isready")
         if self.proc.wait_for(lambda l: l == "readyok", 30)[1] is None:
             raise RuntimeError(f"{self.name}: no readyok")
+
+    def stop_pondering(self, timeout_ms):
+        """Ends a running ponder search with `stop`; the bestmove is thrown
+        away. False if none came in time (a stall)."""
+        self.pondering = None
+        start = self.proc.send("stop")
+        try:
+            stamp, line = self.proc.wait_for(lambda l: l.startswith("bestmove"), timeout_ms / 1000.0)
+        except ProcessGone:
+            return False
+        if line is None:
+            return False
+        self.stop_ms = max(self.stop_ms, (stamp - start) * 1000.0)
+        return True
 
     def close(self):
         self.proc.close()
@@ -82,11 +111,11 @@ def play(args, referee, engines, white, fen):
     # Last score of each move, from White's side (centipawns; mates as +-100000).
     white_scores = []
     for ply in range(args.max_plies):
+        go = f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {args.inc} binc {args.inc}"
         colour = (to_move + ply) % 2
         index = white if colour == 0 else 1 - white
         engine = engines[index]
-        engine.proc.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
-        start = engine.proc.send(f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {args.inc} binc {args.inc}")
+        lost = 0.0 if index == 0 else 1.0
         last = [None]
 
         def note_score(text):
@@ -97,12 +126,31 @@ def play(args, referee, engines, white, fen):
                     value = 100000 if value > 0 else -100000
                 last[0] = value if colour == 0 else -value
 
+        start = None
+        if engine.pondering is not None:
+            # Whatever came during the ponder search; a bestmove must not.
+            early = engine.proc.pending()
+            if any(l.startswith("bestmove") for l in early):
+                engine.pondering = None
+                return lost, f"{engine.name} answered bestmove while pondering"
+            if moves and moves[-1] == engine.pondering:
+                engine.pondering = None
+                engine.hits += 1
+                for text in early:
+                    note_score(text)
+                start = engine.proc.send("ponderhit")
+            else:
+                engine.misses += 1
+                if not engine.stop_pondering(args.stop_timeout):
+                    return lost, f"{engine.name} stalled: no bestmove after stop while pondering"
+        if start is None:
+            engine.proc.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
+            start = engine.proc.send(go)
         try:
             stamp, line = engine.proc.wait_for(lambda l: l.startswith("bestmove"), clocks[colour] / 1000.0 + 5.0,
                                                on_line=note_score)
         except ProcessGone:
             line = None
-        lost = 0.0 if index == 0 else 1.0
         if line is None:
             return lost, f"{engine.name} gave no move"
         clocks[colour] -= (stamp - start) * 1000.0
@@ -119,6 +167,14 @@ def play(args, referee, engines, white, fen):
             return 1.0 - lost, f"{engine.name} mates"
         if status != "none":
             return 0.5, status
+        words = line.split()
+        if engine.ponder and len(words) >= 4 and words[2] == "ponder":
+            guess = words[3]
+            if guess not in referee.legal():
+                return lost, f"{engine.name} gave an illegal ponder move {guess}"
+            engine.pondering = guess
+            engine.proc.send(f"position fen {fen} moves " + " ".join(moves + [guess]))
+            engine.proc.send(f"go ponder wtime {int(clocks[0])} btime {int(clocks[1])} winc {args.inc} binc {args.inc}")
         white_scores.append(last[0])
         verdict = adjudicate(args, white_scores, ply)
         if verdict is not None:
@@ -169,6 +225,10 @@ def main():
     parser.add_argument("--draw-cp", type=int, default=10)
     parser.add_argument("--draw-moves", type=int, default=8)
     parser.add_argument("--draw-after", type=int, default=80, help="plies played before a draw is adjudicated")
+    parser.add_argument("--ponder1", action="store_true", help="let the first engine ponder (see above)")
+    parser.add_argument("--ponder2", action="store_true", help="let the second engine ponder")
+    parser.add_argument("--stop-timeout", type=float, default=5000.0,
+                        help="ms allowed from stop to bestmove while pondering")
     parser.add_argument("--referee-dir", default=here)
     args = parser.parse_args()
 
@@ -178,14 +238,23 @@ def main():
             openings = [" ".join(l.split()[:4]) + " 0 1" for l in f if len(l.split()) >= 4]
     referee = Referee(args.referee_dir)
     names = ["engine1", "engine2"]
-    engines = [Engine(args.engine1, args.option1, names[0]), Engine(args.engine2, args.option2, names[1])]
+    engines = [Engine(args.engine1, args.option1, names[0], args.ponder1),
+               Engine(args.engine2, args.option2, names[1], args.ponder2)]
     wins = draws = losses = 0
+    stalls = 0  # ponder searches not ended by stop after a game
     started = time.monotonic()
     try:
         for game in range(args.games):
             fen = openings[(game // 2) % len(openings)]
             white = game % 2  # the same opening again with the colours swapped
             score, reason = play(args, referee, engines, white, fen)
+            for e in engines:
+                if e.pondering is not None and not e.stop_pondering(args.stop_timeout):
+                    stalls += 1
+                    reason += f"; {e.name} stalled: no bestmove after stop at the end of the game"
+            if FAULT.search(reason):
+                for e in engines:
+                    print(f"--- {e.name}, last lines:\n{e.proc.tail(40)}", file=sys.stderr, flush=True)
             wins += score == 1.0
             draws += score == 0.5
             losses += score == 0.0
@@ -203,7 +272,12 @@ def main():
     low, high = elo(p - margin), elo(p + margin)
     print(f"engine1 vs engine2: W {wins} D {draws} L {losses} ({n} games, {time.monotonic() - started:.0f} s); "
           f"score {100 * p:.1f} %; Elo {elo(p):+.0f} +- {(high - low) / 2:.0f} (95 %: {low:+.0f} .. {high:+.0f})")
-    return 0
+    for e in engines:
+        if e.ponder:
+            print(f"{e.name} ponder: {e.hits} hits, {e.misses} misses; longest stop -> bestmove {e.stop_ms:.0f} ms")
+    if stalls:
+        print(f"stalls after games: {stalls}")
+    return 1 if stalls else 0
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ relays the moves, and has every move of both sides checked by the chess.js
 referee (referee.js). It fails on an illegal move, a crash, a time forfeit or
 an engine that stops answering. Games that run long are adjudicated drawn.
 
-Usage: xboard_games.py --engine PATH [--fairymax PATH] [--games N] [--verbose]
+Usage: xboard_games.py --engine PATH [--fairymax PATH] [--games N] [--level LEVEL] [--verbose]
 Exit status: 0 all games clean, 1 a failure, 77 a tool is missing (skipped).
 """
 import argparse
@@ -194,7 +194,9 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--fairymax", default=shutil.which("fairymax") or "/usr/games/fairymax")
     parser.add_argument("--referee-dir", default=HERE)
-    parser.add_argument("--games", type=int, default=len(GAMES))
+    parser.add_argument("--games", type=int, default=len(GAMES),
+                        help="games to play, going round the built-in list")
+    parser.add_argument("--level", help="xboard level for every game instead of the list's, e.g. 'level 0 0:02 0.05'")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
@@ -212,7 +214,10 @@ def main():
         _, feature = quorle.wait_for(lambda line: line.startswith("feature "), 30)
         if feature is None:
             raise Failure("Quorle printed no feature line")
-        for game in GAMES[: args.games]:
+        for number in range(args.games):
+            game = dict(GAMES[number % len(GAMES)])
+            if args.level:
+                game["level"] = args.level
             play_game(quorle, referee, args, **game)
         status = quorle.close(timeout=10)
         if status != 1:

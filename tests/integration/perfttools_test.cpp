@@ -59,15 +59,15 @@ TEST(PerftTools, OutOfRangeDepthsAreRefused) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string lastLine;  // "" : nothing printed
+        std::string lastLine;
     } cases[] = {
-        {{"-perft", "300"}, 0, ""},
-        {{"-perft", "128"}, 0, ""},
-        {{"-divide", "99999999999999999999"}, 0, ""},
-        {{"-perft", "-3"}, 0, ""},
-        {{"-perftd", "0"}, 0, ""},
-        {{"-perftd", "500", "-fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, 0, ""},
-        {{"-perftsuite", suite, "500"}, 0, ""},
+        {{"-perft", "300"}, 0, "Depth out of range : 300 (0 to 127)"},
+        {{"-perft", "128"}, 0, "Depth out of range : 128 (0 to 127)"},
+        {{"-divide", "99999999999999999999"}, 0, "Depth out of range : 99999999999999999999 (0 to 127)"},
+        {{"-perft", "-3"}, 0, "Depth out of range : -3 (0 to 127)"},
+        {{"-perftd", "0"}, 0, "Depth out of range : 0 (1 to 127)"},
+        {{"-perftd", "500", "-fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, 0, "Depth out of range : 500 (1 to 127)"},
+        {{"-perftsuite", suite, "500"}, 0, "Depth out of range : 500 (0 to 127)"},
         // In range: depth 0 counts the legal moves; a negative suite depth means 5.
         {{"-perft", "0", "-fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, 1, "Speed = "},
         {{"-perftsuite", suite, "-1"}, 1, "score = 1 / 1"},
@@ -81,12 +81,8 @@ TEST(PerftTools, OutOfRangeDepthsAreRefused) {
         const auto lines = runTool(c.args, &status);
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
         EXPECT_EQ(status, c.status);
-        if (c.lastLine.empty()) {
-            EXPECT_TRUE(lines.empty()) << lines.front();
-        } else {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back().rfind(c.lastLine, 0), 0u) << lines.back();
-        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind(c.lastLine, 0), 0u) << lines.back();
     }
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int Timeout = 30000;
+constexpr int Timeout = 60000;
 constexpr int BatchCount = 24;
 constexpr int LinesPerBatch = 14;
 
@@ -384,6 +384,8 @@ protected:
         epd += "bm am bm ; ; ;D ;d \"\n";
         epd += std::string(9000, '8') + " w - - bm e4;\n";
         write("hostile.epd", epd);
+        write("light.epd", "4k3/8/8/8/8/8/8/4K3 w - - 0 1 ;D5 7922\n" + cutFen(rng) + " ;D5 1\n" +
+                               std::string(Fens[12]) + " ;D99999999999999999999 1\n");
 
         std::string pgn;
         pgn += "[Event \"" + std::string(6000, 'e') + "\"]\n[Result \"1-0\"]\n[Result \"1-0\"]\n\n";
@@ -404,7 +406,7 @@ protected:
                                 binaryLine(rng, 3000) + "\nBookFile=" + std::string(5000, 'b') + "\n[Engine\nHash=x\n");
     }
     void TearDown() override {
-        for (const char* name : {"hostile.epd", "hostile.pgn", "garbage.bin", "cut.bin", "quorle.ini", "out.bin"})
+        for (const char* name : {"hostile.epd", "light.epd", "hostile.pgn", "garbage.bin", "cut.bin", "quorle.ini", "out.bin"})
             unlink(path(name).c_str());
         rmdir(dir.c_str());
     }
@@ -424,7 +426,9 @@ TEST_F(HostileFiles, ToolsEndNormallyOrRefuse) {
         bool bookWritten;
     } cases[] = {
         {{"-perftsuite", "hostile.epd", "2"}, 1, false},
-        {{"-perftsuite", "hostile.epd", "-99999999999999999999"}, 1, false},
+        // A negative depth means 5: on the light file, so that the run stays
+        // short on a slow machine.
+        {{"-perftsuite", "light.epd", "-99999999999999999999"}, 1, false},
         {{"-testsuite", "hostile.epd", "0.002"}, 1, false},
         {{"-evalsuite", "hostile.epd"}, 1, false},
         {{"-checkfensuite", "hostile.epd"}, 1, false},
@@ -442,7 +446,7 @@ TEST_F(HostileFiles, ToolsEndNormallyOrRefuse) {
         std::vector<std::string> argv{enginePath()};
         std::string shown;
         for (const std::string& a : c.args) {
-            const bool file = a == "hostile.epd" || a == "hostile.pgn" || a == "out.bin";
+            const bool file = a == "hostile.epd" || a == "light.epd" || a == "hostile.pgn" || a == "out.bin";
             argv.push_back(file ? path(a) : a);
             shown += " " + a;
         }

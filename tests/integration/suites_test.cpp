@@ -82,11 +82,12 @@ TEST(Suites, SeeSuiteReportsItsSpeed) {
     EXPECT_TRUE(hasLineStarting(lines, "Speed : "));
 }
 
-TEST(Suites, MissingFilePrintsNothing) {
+TEST(Suites, MissingFileIsOneLineAndTheFailureStatus) {
     for (const char* tool : {"-evalsuite", "-checkfensuite", "-testsee"}) {
-        int status = 0;
+        int status = 1;
         auto lines = runTool({tool, "/nonexistent/file.epd"}, status);
-        EXPECT_EQ(status, 1) << tool;
-        EXPECT_TRUE(lines.empty()) << tool;
+        EXPECT_EQ(status, 0) << tool;
+        ASSERT_EQ(lines.size(), 1u) << tool;
+        EXPECT_EQ(lines[0], "Cannot read /nonexistent/file.epd : No such file or directory") << tool;
     }
 }

@@ -6,15 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "tests/integration/child_process.h"
+#include "tests/syzygy_tables.h"
 
 namespace {
 
 // Generous: the ThreadSanitizer build runs many times slower.
-constexpr int Timeout = 60000;
+constexpr int Timeout = 180000;  // a hang, not a slow machine: ThreadSanitizer runs searches many times slower
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -136,6 +138,30 @@ TEST_F(Threads, MultiPvChess960AndLimitedStrength) {
     uci.send("setoption name UCI_Elo value 1500");
     uci.send("position startpos");
     EXPECT_NE(bestMoveOf(search("go depth 4")), "");
+}
+
+// Tablebase probes from every thread: interior probes below a five-piece
+// root, the root ranking in each helper, and MultiPV lines scored by them.
+TEST_F(Threads, TablebaseProbesFromEveryThread) {
+    const std::string tables = syzygyTableDir();
+    if (tables.empty()) GTEST_SKIP() << "no Syzygy tables";
+    uci.send("setoption name Threads value 2");
+    uci.send(std::string("setoption name SyzygyPath value ") + tables);
+    ready();
+    const char* positions[] = {"3r3k/p7/8/8/8/8/8/3Q2K1 w - - 0 1", "8/8/8/4k3/8/8/8/KBN5 w - - 0 1",
+                               "8/8/4k3/8/8/3K4/3P4/8 w - - 0 1"};
+    for (const char* fen : positions) {
+        uci.send(std::string("position fen ") + fen);
+        const size_t from = uci.transcript().size();
+        EXPECT_NE(bestMoveOf(search("go nodes 200000")), "") << fen;
+        long long hits = -1;
+        for (size_t i = from; i < uci.transcript().size(); ++i)
+            if (startsWith(uci.transcript()[i], "info depth")) hits = numberAfter(uci.transcript()[i], "tbhits");
+        EXPECT_GT(hits, 0) << fen;
+    }
+    uci.send("setoption name MultiPV value 2");
+    uci.send("position fen 8/8/4k3/8/8/3K4/3P4/8 w - - 0 1");
+    EXPECT_NE(bestMoveOf(search("go depth 8")), "");
 }
 
 TEST(ThreadsXboard, CoresAndAGameMove) {

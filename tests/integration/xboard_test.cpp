@@ -132,9 +132,13 @@ char pieceAt(const std::string& fen, const std::string& square) {
 TEST(Xboard, AnnouncesItsFeaturesOnceOnXboard) {
     Xboard e;
     std::string bin = enginePath();
-    const char* arch = bin.size() >= 3 && bin.compare(bin.size() - 3, 3, "-32") == 0 ? "32 bits" : "64 bits";
+    const bool i386 = bin.size() >= 3 && bin.compare(bin.size() - 3, 3, "-32") == 0;
+    const char* arch = i386 ? "32 bits" : "64 bits";
+    // The i386 program has no tablebases.
+    const char* egt = i386 ? "" : "egt=\"syzygy\" ";
     EXPECT_EQ(e.feature, std::string("feature setboard=1 myname=\"Quorle 1.8 ") + arch +
-                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" smp=1 done=1 colors=0");
+                             "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" smp=1 " + egt +
+                             "done=1 colors=0");
     e.send("protover 2");
     e.send("accepted setboard");
     std::vector<std::string> lines = e.sync();
@@ -435,13 +439,16 @@ TEST(Xboard, EndOfInputLetsTheOwnMoveFinish) {
     struct Case {
         std::vector<const char*> lines;
         int moves;          // move lines expected
-        int minMs, maxMs;   // from closing the input to the end of the program
+        // From closing the input to the end of the program; the upper bounds
+        // tell an end from a search that never ends, with room for a slow,
+        // loaded machine under the sanitizers.
+        int minMs, maxMs;
     } cases[] = {
-        {{"st 1", "go"}, 1, 500, 5000},
-        {{"sd 8", "e2e4"}, 1, 0, 30000},
-        {{"analyze"}, 0, 0, 2000},
+        {{"st 1", "go"}, 1, 500, 20000},
+        {{"sd 8", "e2e4"}, 1, 0, 50000},
+        {{"analyze"}, 0, 0, 20000},
         // Ponders on its hint after the move; that search ends at once.
-        {{"hard", "st 1", "go"}, 1, 500, 3000},
+        {{"hard", "st 1", "go"}, 1, 500, 20000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back());

@@ -165,7 +165,8 @@ TEST_F(Book, BytesInMemoryLoadLikeTheFile) {
     cases.emplace_back(polyglot.begin(), polyglot.end() - 1);
     for (size_t i = 0; i < cases.size(); ++i) {
         const bool fromFile = load(write(cases[i]));
-        std::vector<BookEntry> fileEntries(bookEntries(), bookEntries() + bookEntryCount());
+        std::vector<BookEntry> fileEntries;
+        for (u32 e = 0; e < bookEntryCount(); ++e) fileEntries.push_back(bookEntryAt(e));
         const size_t filePolyglotEntries = polyglotEntryCount();
         engine_->game.bookUsable = 0;
         EXPECT_EQ(loadBookFromMemory(engine_->game, cases[i].data(), cases[i].size()), fromFile) << "case " << i;
@@ -173,8 +174,8 @@ TEST_F(Book, BytesInMemoryLoadLikeTheFile) {
         EXPECT_EQ(polyglotEntryCount(), filePolyglotEntries) << "case " << i;
         ASSERT_EQ(bookEntryCount(), fileEntries.size()) << "case " << i;
         for (size_t e = 0; e < fileEntries.size(); ++e) {
-            EXPECT_EQ(bookEntries()[e].key, fileEntries[e].key);
-            EXPECT_EQ(bookEntries()[e].moveCount, fileEntries[e].moveCount);
+            EXPECT_EQ(bookEntryAt(u32(e)).key, fileEntries[e].key);
+            EXPECT_EQ(bookEntryAt(u32(e)).moveCount, fileEntries[e].moveCount);
         }
     }
 }
@@ -219,7 +220,7 @@ TEST_F(Book, KeysOutOfOrderAreSortedAfterLoading) {
     for (u64 k : keys) b.record(k, 1).move(static_cast<u32>(k), 1);
     ASSERT_TRUE(load(write(b.data)));
     ASSERT_EQ(bookEntryCount(), 5u);
-    for (u32 i = 0; i + 1 < bookEntryCount(); ++i) EXPECT_LT(bookEntries()[i].key, bookEntries()[i + 1].key);
+    for (u32 i = 0; i + 1 < bookEntryCount(); ++i) EXPECT_LT(bookEntryAt(i).key, bookEntryAt(i + 1).key);
     for (u64 k : keys) {
         const BookEntry* e = findBookEntry(k);
         ASSERT_NE(e, nullptr) << k;

@@ -104,11 +104,11 @@ TEST_F(Builder, ResolvesSanTexts) {
     };
     const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     const char* TwoKnights = "rnbqkb1r/ppp2ppp/5n2/3pp3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";  // b8, f6 reach d7
-    const char* TwoRooks = "4k3/8/8/8/8/4R3/8/4R1K1 w - - 0 1";  // rooks e1 and e3 both reach e2
+    const char* TwoRooks = "k7/8/8/8/8/4R3/8/4R1K1 w - - 0 1";  // rooks e1 and e3 both reach e2
     const char* EnPassant = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";
     const char* Promotion = "8/1P2k3/8/8/8/8/8/4K3 w - - 0 1";
     const char* CaptureRight = "4k3/8/8/8/8/8/6p1/4KR1R b - - 0 1";  // gxf1 and gxh1
-    const char* ThreeQueens = "7k/8/8/8/8/Q7/8/Q1Q3K1 w - - 0 1";  // a1, a3, c1 all reach b2
+    const char* ThreeQueens = "8/7k/8/8/8/Q7/8/Q1Q3K1 w - - 0 1";  // a1, a3, c1 all reach b2
     const Row rows[] = {
         {Start, "e4", sq("e2"), sq("e4"), 0},
         {Start, "Nf3", sq("g1"), sq("f3"), 0},
@@ -320,8 +320,8 @@ TEST_F(Builder, RefusedRequests) {
     const std::string book = path("nopgn.bin");
     EXPECT_EQ(build(dir_ + "/missing.pgn", book, 3, 1), 0);
     EXPECT_EQ(fopen(book.c_str(), "rb"), nullptr);
-    // A book that cannot be written still counts as a build.
-    EXPECT_EQ(build(pgn, dir_ + "/no/such/dir/book.bin", 3, 1), 1);
+    // A book that cannot be written is a failed build.
+    EXPECT_EQ(build(pgn, dir_ + "/no/such/dir/book.bin", 3, 1), 0);
     // Depth 32 is the deepest line that fits.
     EXPECT_EQ(build(pgn, path("deep.bin"), 32, 1), 1);
 }
@@ -341,16 +341,16 @@ TEST_F(Builder, GamesBookRoundTrip) {
     const std::string book = path("games.bin");
     ASSERT_EQ(build(QUORLE_REPO_DIR "/data/games.pgn", book, 20, 2), 1);
     std::vector<u64> keys;
-    for (u32 i = 0; i < bookEntryCount(); ++i) keys.push_back(bookEntries()[i].key);
+    for (u32 i = 0; i < bookEntryCount(); ++i) keys.push_back(bookEntryAt(i).key);
     ASSERT_GT(keys.size(), 10000u);
 
     clearBook();
     ASSERT_TRUE(loadBook(engine_->game, book.c_str()));
     ASSERT_EQ(bookEntryCount(), keys.size());
-    for (u32 i = 0; i + 1 < bookEntryCount(); ++i) ASSERT_LT(bookEntries()[i].key, bookEntries()[i + 1].key);
+    for (u32 i = 0; i + 1 < bookEntryCount(); ++i) ASSERT_LT(bookEntryAt(i).key, bookEntryAt(i + 1).key);
     for (u64 key : keys) ASSERT_NE(findBookEntry(key), nullptr) << key;
-    EXPECT_EQ(findBookEntry(keys.front()), bookEntries());
-    EXPECT_EQ(findBookEntry(keys.back()), bookEntries() + keys.size() - 1);
+    EXPECT_EQ(findBookEntry(keys.front())->key, bookEntryAt(0).key);
+    EXPECT_EQ(findBookEntry(keys.back())->key, bookEntryAt(u32(keys.size() - 1)).key);
 
     const BookEntry* start = findBookEntry(keyAfter({}));
     ASSERT_NE(start, nullptr);

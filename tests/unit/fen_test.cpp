@@ -80,9 +80,27 @@ TEST_F(Fen, AcceptAndRejectTable) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w", false, nullptr},
         {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
         {"", false, nullptr},
-        // Short ranks and a short board are filled with empty squares.
-        {"4k3/8/8/8/8/8/8/4K w", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
-        {"k/8/K w", true, "k7/8/K7/8/8/8/8/8 w - - 0 0"},
+        // Exactly eight ranks of eight squares: a short rank, a short board
+        // (seven ranks: no White king), a ninth rank.
+        {"4k3/8/8/8/8/8/8/4K w", false, nullptr},
+        {"k/8/K w", false, nullptr},
+        {"4k3/8/8/8/8/8/8 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", false, nullptr},
+        // The side not to move in check: ten queens on the black king, a pawn,
+        // a knight, a king next to the other, a rook through an open file.
+        {"3Q4/1Q4Q1/5Q2/Q6Q/2Q2Q2/Q6Q/2Q2Q2/3QK2k w - - 0 1", false, nullptr},
+        {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/5n2/8/4K3 b - - 0 1", false, nullptr},
+        {"8/8/8/3kK3/8/8/8/8 w - - 0 1", false, nullptr},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", true, "4k3/8/8/8/8/8/8/4K2R w K - 0 0"},
+        {"R3k3/8/8/8/8/8/8/4K3 w - - 0 1", false, nullptr},
+        {"R3k3/8/8/8/8/8/8/4K3 b - - 0 1", true, "R3k3/8/8/8/8/8/8/4K3 b - - 0 0"},  // in check, to move
+        // Rights whose king or rook is not where they need it: dropped.
+        {"k7/8/8/8/8/8/8/K6R w K - 0 1", true, "k7/8/8/8/8/8/8/K6R w - - 0 0"},
+        {"r6k/8/8/8/8/8/8/7K b q - 0 1", true, "r6k/8/8/8/8/8/8/7K b - - 0 0"},
+        {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", true, "4k3/8/8/8/8/8/4K3/R6R w - - 0 0"},
+        {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", true, "4k3/8/8/8/8/8/8/R3K3 w - - 0 0"},
         // A rank describing more than eight squares never reaches the next rank.
         {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
         {"8p/8/8/8/8/8/8/8 w", false, nullptr},
@@ -111,6 +129,36 @@ TEST_F(Fen, AcceptAndRejectTable) {
             EXPECT_EQ(written(), c.rewritten) << c.text;
         } else {
             EXPECT_EQ(written(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0") << c.text;
+        }
+    }
+}
+
+// Standard chess needs the king on e1/e8 and the rook in its corner; Chess960
+// only the king between the rooks on its back rank.
+TEST_F(Fen, CastlingRightsOfStandardChessAndChess960) {
+    struct Case {
+        const char* text;
+        const char* standard;  // castling field written back
+        const char* chess960;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "K", "K"},
+        {"4k3/8/8/8/8/8/8/3K3R w K - 0 1", "-", "K"},
+        {"4k3/8/8/8/8/8/8/R2K4 w Q - 0 1", "-", "Q"},
+        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", "-", "K"},
+        {"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "-", "G"},
+        {"1r2k1r1/8/8/8/8/8/8/4K3 w kq - 0 1", "-", "kq"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "KQkq", "KQkq"},
+        {"rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1", "-", "KQkq"},
+        {"k7/8/8/8/8/8/8/K6R w K - 0 1", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        for (const bool standard : {true, false}) {
+            ASSERT_TRUE(readFen(*pos, c.text, standard)) << c.text;
+            const std::string fen = written();
+            const size_t field = fen.find(' ', fen.find(' ') + 1) + 1;
+            EXPECT_EQ(fen.substr(field, fen.find(' ', field) - field), standard ? c.standard : c.chess960)
+                << c.text << (standard ? " (standard)" : " (Chess960)");
+            EXPECT_EQ(pos->hashKey, computeHashKey(*pos)) << c.text;
         }
     }
 }

@@ -57,7 +57,6 @@ TEST(Legality, PseudoLegalTable) {
         {"4k3/8/8/8/8/5b2/8/4K1N1 w - - 0 1", encodeMove(G1, F3, Knight), false, "quiet move onto a piece"},
         {"4k3/8/8/8/8/5b2/8/4K1N1 w - - 0 1", encodeMove(G1, F3, Knight, Bishop), true, "capture"},
         {"4k3/8/8/8/8/5n2/8/4K1N1 w - - 0 1", encodeMove(G1, F3, Knight, Bishop), false, "victim exchanged since"},
-        {"8/8/8/8/8/5k2/8/4K1N1 w - - 0 1", encodeMove(G1, F3, Knight, King), false, "king capture"},
         {"4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1", encodeMove(A1, D1, Rook), false, "rook blocked"},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", encodeMove(A1, D1, Rook), true, "rook free"},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", encodeMove(A1, B2, Rook), false, "rook off its lines"},

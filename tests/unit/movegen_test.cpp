@@ -147,7 +147,7 @@ TEST(MoveGen, InterpositionByPromotionAndCheckerCaptures) {
     // Rook h8 checks along the eighth rank: c7-c8 and g7-g8 block with four
     // promotions each; then g7 takes the checker with four promotions, and the
     // rook h1 takes it on the file.
-    auto pos = positionFrom("K6r/2P3P1/8/8/8/8/8/4k2R w - - 0 1");
+    auto pos = positionFrom("K6r/2P3P1/8/8/8/8/4k3/7R w - - 0 1");
     std::vector<Move> expected = {M("a8", "a7", King), M("a8", "b7", King)};
     for (int promo : {Queen, Rook, Knight, Bishop}) expected.push_back(M("c7", "c8", Pawn, 0, promo));
     for (int promo : {Queen, Rook, Knight, Bishop}) expected.push_back(M("g7", "g8", Pawn, 0, promo));

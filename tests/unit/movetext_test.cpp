@@ -169,7 +169,7 @@ const PlayCase PlayCases[] = {
     // the rook's square, whatever stands on it, nor a castling that cannot be.
     {"7k/8/8/8/8/8/6K1/7b w - - 0 1", 0, "g2g1", "g2g1", "Kg2-g1"},
     {"7k/8/8/8/8/8/8/3K3n w - - 0 1", 0, "d1c1", "d1c1", "Kd1-c1"},
-    {"7k/8/8/8/8/8/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
+    {"k7/8/8/8/8/8/8/5K1R w - - 0 1", 0, "f1g1", "f1g1", "Kf1-g1"},
     // Castling with a rook on c1 is written as the king taking it, which must
     // read back as that castling rather than as the c1 step of the other wing.
     {"7k/8/8/8/8/8/8/RKR5 w KQ - 0 1", 0, "b1c1", "b1c1", "O-O"},

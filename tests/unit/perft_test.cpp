@@ -27,7 +27,7 @@ TEST_F(Perft, StandardSuite) { runPerftSuiteFile(*engine, "perftsuite.epd", Perf
 
 TEST_F(Perft, StartPositionDepthsOneToFour) {
     setStartPosition(engine->game);
-    const u64 expected[] = {20, 20, 400, 8902, 197281};
+    const u64 expected[] = {1, 20, 400, 8902, 197281};  // depth 0: the position itself
     for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(perft(engine->game.position, depth), expected[depth]) << depth;
 }
 
@@ -36,7 +36,7 @@ TEST_F(Perft, MatedAndStalematedSidesCountZero) {
     EXPECT_EQ(perft(engine->game.position, 3), 0u);
     ASSERT_TRUE(readFen(engine->game, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
     EXPECT_EQ(perft(engine->game.position, 1), 0u);
-    EXPECT_EQ(perft(engine->game.position, 0), 0u);
+    EXPECT_EQ(perft(engine->game.position, 0), 1u);
 }
 
 TEST_F(Perft, LeavesThePositionAsFound) {
@@ -60,7 +60,7 @@ TEST_F(Perft, ReportLines) {
     testing::internal::CaptureStdout();
     runPerft(engine->game.position, 0);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.substr(0, 20), "Depth 0\nNodes = 20\nT");
+    EXPECT_EQ(out.substr(0, 19), "Depth 0\nNodes = 1\nT");
 }
 
 TEST_F(Perft, DepthsOutsideTheListStackAreRefused) {
@@ -89,9 +89,14 @@ TEST_F(Perft, DivideLinesFollowGenerationOrder) {
         << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20 + 5);
 
-    // Depth 1 and 0 give 1 per legal move; evasions come in their own order.
+    // Depth 1 gives 1 per legal move; evasions come in their own order.
+    // Depth 0 counts the position itself: no move line, a total of 1.
     ASSERT_TRUE(readFen(engine->game, "4k3/8/8/b7/8/3n4/2PRP3/4K3 w - - 0 1"));
-    for (int depth : {0, 1}) {
+    testing::internal::CaptureStdout();
+    runDivide(engine->game.position, 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, out.find("\nTime")), "\n     total :                1\n") << out;
+    for (int depth : {1}) {
         testing::internal::CaptureStdout();
         runDivide(engine->game.position, depth);
         out = testing::internal::GetCapturedStdout();

@@ -65,9 +65,10 @@ TEST_F(PerftSuiteTest, MatchesTheTokenOfTheRequestedDepth) {
 }
 
 TEST_F(PerftSuiteTest, MissingFileAndRefusedDepth) {
-    int result = 0;
-    EXPECT_EQ(run(testing::TempDir() + "no-such-suite.epd", 1, &result), "");
-    EXPECT_EQ(result, 1);
+    int result = 1;
+    const std::string missing = testing::TempDir() + "no-such-suite.epd";
+    EXPECT_EQ(run(missing, 1, &result), "Cannot read " + missing + " : No such file or directory\n");
+    EXPECT_EQ(result, 0);
     const std::string path = writeFile(std::string(Start) + " ;D1 20\n");
     EXPECT_EQ(run(path, 128, &result), "");
     EXPECT_EQ(result, 0);

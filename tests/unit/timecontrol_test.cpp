@@ -223,17 +223,22 @@ TEST_F(PollTest, SlowNodeRateDoesNotOvershootASmallBudget) {
     computeTimeLimit(engine->searcher);
     ASSERT_EQ(engine->searcher.timeLimit, 100000u);
     engine->searcher.pollCounter = 0;
+    // Counted in calls, not in time: a loaded machine that deschedules the
+    // busy loop makes the calls slower, never more numerous.
+    const u64 budgetEnd = engine->searcher.startTime + 100000u;
+    u64 callsPastBudget = 0;
     for (;;) {
         u64 until = wallClockMicros() + 20;
         while (wallClockMicros() < until) {
         }
+        if (until >= budgetEnd) ++callsPastBudget;
         if (!pollSearch(engine->searcher)) break;
     }
     u64 spent = wallClockMicros() - engine->searcher.startTime;
     EXPECT_GE(spent, 100000u);
-    // A fixed 30000-node interval would run 600 ms past the budget; the bound
-    // leaves room for a loaded machine descheduling the busy loop.
-    EXPECT_LT(spent, 100000u + 200000u);
+    // A fixed 30000-node interval would go on for up to 30000 calls past the
+    // budget; the adapted one checks the clock every few milliseconds.
+    EXPECT_LT(callsPastBudget, 3000u);
 }
 
 TEST(IterationEnd, Rules) {

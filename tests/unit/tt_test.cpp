@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "search/syzygy.h"
+
 namespace {
 
 // The copy the last probe filled.
@@ -207,6 +209,8 @@ TEST_F(TableTest, ReplacementChoosesOldThenShallow) {
     }
 }
 
+// Mate and tablebase scores (from TablebaseWinThreshold on) carry their
+// distance from the node; the scores below stay as they are.
 TEST_F(TableTest, MateScoresAreStoredRelativeToTheNode) {
     struct Case {
         int score, storePly, stored, probePly, probed;
@@ -214,8 +218,10 @@ TEST_F(TableTest, MateScoresAreStoredRelativeToTheNode) {
     const Case cases[] = {
         {32000 - 10, 6, 32000 - 4, 10, 32000 - 14},
         {-(32000 - 10), 6, -(32000 - 4), 10, -(32000 - 14)},
-        {31744, 6, 31744, 10, 31744},
-        {-31744, 6, -31744, 10, -31744},
+        {TablebaseWinThreshold - 1, 6, TablebaseWinThreshold - 1, 10, TablebaseWinThreshold - 1},
+        {-(TablebaseWinThreshold - 1), 6, -(TablebaseWinThreshold - 1), 10, -(TablebaseWinThreshold - 1)},
+        {TablebaseWinScore - 6, 6, TablebaseWinScore, 10, TablebaseWinScore - 10},
+        {-(TablebaseWinScore - 6), 6, -TablebaseWinScore, 10, -(TablebaseWinScore - 10)},
         {31745, 3, 31748, 0, 31748},
         {-32001, 0, -32001, 0, -32001},
         {123, 40, 123, 2, 123},
