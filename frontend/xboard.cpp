@@ -14,10 +14,14 @@
 //    (`searchQueued`) and started once that is done.
 #include "frontend/xboard.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 
+#include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/movetext.h"
@@ -48,11 +52,41 @@ i64 numberAfterBlank(const char* line) {
     return blank ? readNumber(blank + 1) : 0;
 }
 
+// Commands of the protocol that this engine takes and does nothing with
+// (or has already acted on):
+// GUI information (name, rating, ics, computer, the opponent's clock before
+// any search), offers and results it does not act on, and commands whose
+// arguments it could not use (an egtpath of another kind, a variant it does
+// not play). Anything else it does not know is answered with an error.
+bool ignoredOnPurpose(const char* line) {
+    static const char* const words[] = {"random", "computer", "name",  "rating",  "ics",      "draw",
+                                        "rejected", "accepted", "bk",  "protover", "variant", "egtpath",
+                                        "time",   "otim",     "post",  "nopost",  "level",    "st",
+                                        "sd",     "result",   "ping",  "hard",    "easy",     "cores",
+                                        "memory", "setboard", "."};
+    // A result line as some GUIs send it, without "result".
+    for (const char* score : {"1-0", "0-1", "1/2-1/2", "*"})
+        if (startsWith(line, score) && (line[strlen(score)] == '\0' || line[strlen(score)] == ' ')) return true;
+    const char* end = strchr(line, ' ');
+    const size_t length = end ? size_t(end - line) : strlen(line);
+    for (const char* word : words)
+        if (strlen(word) == length && strncmp(line, word, length) == 0) return true;
+    return false;
+}
+
 bool looksLikeMove(const char* line) {
     return line[0] >= 'a' && line[0] <= 'h' && line[1] >= '1' && line[1] <= '8' && line[2] >= 'a' &&
            line[2] <= 'h' && line[3] >= '1' && line[3] <= '8';
 }
 
+
+// A move text the GUI sent names the move expected: the same squares and the
+// same promotion piece (any case), or castling written the same way.
+bool sameMoveText(const char* sent, const char* expected) {
+    if (strncmp(sent, expected, 4) != 0) return false;
+    if (strcmp(sent, expected) == 0) return true;
+    return strlen(sent) == 5 && strlen(expected) == 5 && tolower(sent[4]) == tolower(expected[4]);
+}
 
 }  // namespace
 
@@ -86,6 +120,8 @@ int XboardProtocol::handleCommand(const char* line) {
 
     if ((strlen(line) >= 4 && looksLikeMove(line)) || startsWith(line, "O-O")) {
         handleMove(line);
+    } else if (startsWith(line, "usermove ")) {
+        handleMove(line + 9);
     } else if (startsWith(line, "time ")) {
         engineClockMs = float(clampNumber(numberAfterBlank(line), 0, MaxU32 / 10) * 10);
         engineClockSet = true;
@@ -94,7 +130,7 @@ int XboardProtocol::handleCommand(const char* line) {
         opponentClockSet = true;
     } else if (is(line, ".")) {
     } else if (is(line, "go")) {
-        handleGo();
+        if (!positionRefused) handleGo();
     } else if (is(line, "quit")) {
         e.game.ponder = 0;
         if (e.searching()) e.stop(StopAbort);
@@ -125,7 +161,7 @@ int XboardProtocol::handleCommand(const char* line) {
         if (searchRunning()) e.stop(StopAbort);
         leaveAnalysis();
     } else if (is(line, "analyze")) {
-        handleAnalyze();
+        if (!positionRefused) handleAnalyze();
     } else if (is(line, "setboard")) {
     } else if (is(line, "?")) {
         if (searchRunning() && !analysisSearch()) e.stop(ponderSearch() ? StopWhilePondering : StopRequested);
@@ -175,13 +211,8 @@ int XboardProtocol::handleCommand(const char* line) {
             else if (is(name, "normal")) setChess960(false);
         }
     } else if (startsWith(line, "setboard ")) {
-        if (searchRunning()) {
-            deferAndAbort(line);
-        } else {
-            readFen(e.game, strchr(line, ' ') + 1, e.game.chess960 == 0);
-            forgetPonderExpectation();
-            if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
-        }
+        if (searchRunning()) deferAndAbort(line);
+        else handleSetboard(line + 9);
     } else if (startsWith(line, "printBoard")) {
         printBoard(e.game.position);
     } else if (startsWith(line, "eval")) {
@@ -199,9 +230,9 @@ int XboardProtocol::handleCommand(const char* line) {
                 tool->run(e, command.c_str(), writeToStandardOutput, &stop);
             });
         }
+    } else if (!ignoredOnPurpose(line)) {
+        printLine("Error (unknown command): %s", line);
     }
-    // Anything else (result lines with a score, hint, draw, name,
-    // rejected, usermove, ...) is ignored.
     return app->quit ? 0 : 1;
 }
 
@@ -368,7 +399,12 @@ void XboardProtocol::handleGo() {
 
 void XboardProtocol::handleMove(const char* line) {
     Engine& e = *engine;
-    if (strlen(line) > MaxMoveTextLength) return;
+    // No move is legal in a position that setboard refused, until the next
+    // new, edit or setboard.
+    if (strlen(line) > MaxMoveTextLength || positionRefused) {
+        printLine("Illegal move: %s", line);
+        return;
+    }
     // Only a ponder search waits for the opponent's move.
     const bool ponderExpected = ponderWanted() && ponderSearch() && hintMove != NoMove;
 
@@ -387,7 +423,7 @@ void XboardProtocol::handleMove(const char* line) {
         // Squares only, as the promotion letter is not compared; "O-O" and
         // "O-O-O" differ within the first four characters (the terminator
         // included).
-        if (strncmp(line, expected, 4) == 0) {
+        if (sameMoveText(line, expected)) {
             // The ponder search goes on as the real search; its hint move is
             // now the game move.
             state = XboardState::Thinking;
@@ -401,7 +437,11 @@ void XboardProtocol::handleMove(const char* line) {
         return;
     }
 
-    if (!playMoveText(e.game, line)) return;
+    if (!playMoveText(e.game, line)) {
+        --moveCount;
+        printLine("Illegal move: %s", line);
+        return;
+    }
     if (state == XboardState::Analysing) {
         startSearch(XboardState::Analysing);
         return;
@@ -452,8 +492,27 @@ void XboardProtocol::handleUndo(int count) {
     if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
 }
 
+void XboardProtocol::handleSetboard(const char* fen) {
+    Engine& e = *engine;
+    forgetPonderExpectation();
+    // Checked on a scratch board first: the game's board is only ever set to
+    // a position with one king of each colour (readFen takes a board without
+    // kings, which no search or move generator can work on).
+    auto scratch = std::make_unique<Position>();
+    const bool standard = e.game.chess960 == 0;
+    positionRefused = !readFen(*scratch, fen, standard) || popCount(scratch->pieces[White][King]) != 1 ||
+                      popCount(scratch->pieces[Black][King]) != 1;
+    if (positionRefused) {
+        printLine("tellusererror Illegal position");
+        return;
+    }
+    readFen(e.game, fen, standard);
+    if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
+}
+
 void XboardProtocol::handleNew() {
     Engine& e = *engine;
+    positionRefused = false;
     // A GUI names the variant after "new"; without it the game is standard chess.
     setChess960(false);
     e.game.ponder = 0;
@@ -524,7 +583,11 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         const bool missed = xb.state == XboardState::PonderMissed;
         xb.state = XboardState::Idle;
         // The opponent played another move than the expected one: answer it.
-        if (xb.ponderWanted() && missed && playMoveText(e.game, xb.pendingMove)) {
+        if (!missed) return;
+        if (!playMoveText(e.game, xb.pendingMove)) {
+            --xb.moveCount;
+            printLine("Illegal move: %s", xb.pendingMove);
+        } else if (xb.ponderWanted() && !xb.forceMode) {
             e.game.limits.movesToGo = xb.movesLeft;
             xb.startSearch(XboardState::Thinking);
         }

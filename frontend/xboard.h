@@ -74,6 +74,9 @@ public:
     bool opponentClockSet = false;
 
     XboardState state = XboardState::Idle;
+    // setboard was given a position the engine refuses: every move is
+    // illegal until the next new, edit or setboard.
+    bool positionRefused = false;
     i32 timeModeBeforeAnalysis = 0;
 
     bool searchQueued = false;     // the search the state names starts once the running one has been collected
@@ -106,6 +109,7 @@ private:
     void handleLevel(const char* args);
     void handleUndo(int count);
     void handleNew();
+    void handleSetboard(const char* fen);
     void handleGo();
     void handleAnalyze();
     void leaveAnalysis();

@@ -312,17 +312,40 @@ TEST(Xboard, NewSwitchesPonderingOff) {
     EXPECT_EQ(countPrefix(e.sync(), "Hint: "), 0);
 }
 
-TEST(Xboard, SetboardLoadsAPositionAndIgnoresABadOne) {
-    Xboard e;
+// A position setboard refuses is reported to the user; until the next new
+// or setboard every move is illegal, go does not search, and the board keeps
+// the last position it took.
+TEST(Xboard, SetboardLoadsAPositionAndRefusesABadOne) {
     const std::string mateInOne = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
-    e.send("setboard " + mateInOne);
-    EXPECT_EQ(e.fen(), "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 0");
-    e.send("setboard this is no position");
-    EXPECT_TRUE(e.sync().empty()) << "a rejected FEN prints nothing";
-    e.send("setboard " + mateInOne);
-    e.send("sd 4");
-    e.send("go");
-    EXPECT_EQ(e.waitMove(30000), "d1d8");
+    const char* const refused[] = {"this is no position", "junk", "8/8/8/8/8/8/8/8 w - - 0 1",
+                                   "6k1/8/8/8/8/8/8/8 w - - 0 1", "6k1/8/8/8/8/8/8/3KK3 w - - 0 1"};
+    for (const char* fen : refused) {
+        SCOPED_TRACE(fen);
+        Xboard e;
+        e.send("setboard " + mateInOne);
+        EXPECT_EQ(e.fen(), "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 0");
+        e.send(std::string("setboard ") + fen);
+        EXPECT_EQ(e.sync(), std::vector<std::string>{"tellusererror Illegal position"});
+        e.send("d1d8");
+        e.send("force");
+        e.send("g2g3");
+        EXPECT_EQ(e.sync(), (std::vector<std::string>{"Illegal move: d1d8", "Illegal move: g2g3"}));
+        e.send("sd 4");
+        e.send("go");
+        EXPECT_EQ(countPrefix(e.sync(), "move "), 0);
+        EXPECT_EQ(e.fen(), "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 0");
+        e.send("setboard " + mateInOne);
+        e.send("go");
+        EXPECT_EQ(e.waitMove(30000), "d1d8");
+        e.send("new");
+        e.send("setboard " + std::string(fen));
+        e.sync();
+        e.send("new");
+        e.send("force");
+        e.send("e2e4");
+        EXPECT_TRUE(e.sync().empty());
+        EXPECT_EQ(e.fen(), AfterE4Fen);
+    }
 }
 
 // "variant fischerandom" switches to Chess960 until the next "new" or
@@ -466,16 +489,85 @@ TEST(Xboard, EndOfInputLetsTheOwnMoveFinish) {
     }
 }
 
-TEST(Xboard, RejectedMovesGetNoReply) {
+// A move that is not legal is answered "Illegal move: MOVE", in play and in
+// force mode, and leaves the game as it was.
+TEST(Xboard, RejectedMovesAreAnsweredAsIllegal) {
     Xboard e;
     e.send("sd 3");
-    const char* rejected[] = {"e2e5", "e7e5", "e2e4abcd", "a1a1", "e2e4x"};
-    for (const char* m : rejected) {
-        SCOPED_TRACE(m);
-        e.send(m);
-        EXPECT_TRUE(e.sync().empty());
+    struct Case {
+        bool force;
+        const char* sent;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {false, "e2e5", "Illegal move: e2e5"},
+        {false, "e7e5", "Illegal move: e7e5"},
+        {false, "e2e4abcd", "Illegal move: e2e4abcd"},
+        {false, "a1a1", "Illegal move: a1a1"},
+        {false, "e2e4x", "Illegal move: e2e4x"},
+        {false, "usermove e1g1", "Illegal move: e1g1"},
+        {false, "O-O", "Illegal move: O-O"},
+        {true, "e2e5", "Illegal move: e2e5"},
+        {true, "usermove h7h5", "Illegal move: h7h5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        e.send(c.force ? "force" : "new");
+        e.send(c.sent);
+        EXPECT_EQ(e.sync(), std::vector<std::string>{c.reply});
         EXPECT_EQ(e.fen(), StartFen);
     }
+    // The game goes on after a refused move.
+    e.send("new");
+    e.send("force");
+    e.send("usermove e2e4");
+    EXPECT_EQ(e.fen(), AfterE4Fen);
+}
+
+// Commands the engine does not know get an error naming them; the commands
+// of the protocol it takes on purpose without acting on them get nothing.
+TEST(Xboard, UnknownCommandsAreAnsweredWithAnError) {
+    Xboard e;
+    struct Case {
+        const char* sent;
+        bool error;
+    };
+    const Case cases[] = {
+        {"foo", true},
+        {"edit", true},
+        {"playother", true},
+        {"go now", true},
+        {"perft", true},
+        {"name Some Opponent", false},
+        {"rating 2100 1800", false},
+        {"computer", false},
+        {"ics -", false},
+        {"draw", false},
+        {"otim 1000", false},
+        {"time 1000", false},
+        {"accepted ping", false},
+        {"rejected usermove", false},
+        {"random", false},
+        {"bk", false},
+        {".", false},
+        {"post", false},
+        {"nopost", false},
+        {"1-0 {White mates}", false},
+        {"result 1-0 {White mates}", false},
+        {"level 40 5 0", false},
+        {"st 5", false},
+        {"sd 9", false},
+        {"variant suicide", false},
+        {"egtpath gaviota /tmp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        e.send(c.sent);
+        const std::vector<std::string> lines = e.sync();
+        if (c.error) EXPECT_EQ(lines, std::vector<std::string>{std::string("Error (unknown command): ") + c.sent});
+        else EXPECT_TRUE(lines.empty()) << lines.front();
+    }
+    EXPECT_EQ(e.fen(), StartFen);
 }
 
 TEST(Xboard, DebugCommandsLookAtTheGamePosition) {
