@@ -244,6 +244,80 @@ void Options::printUciList() const {
     }
 }
 
+namespace {
+
+// How xboard's option dialog shows an option; nullptr for the options it
+// sets through features of its own (Hash: memory, Threads: cores), or does
+// not need (Ponder: hard and easy; Chess960: the variant).
+const char* xboardKind(const OptionDef& def) {
+    switch (def.type) {
+        case T::Spin:
+            return strcasecmp(def.name, "Hash") == 0 || strcasecmp(def.name, "Threads") == 0 ? nullptr : "-spin";
+        case T::Check:
+            return strcasecmp(def.name, "Ponder") == 0 || strcasecmp(def.name, "UCI_Chess960") == 0 ? nullptr
+                                                                                                  : "-check";
+        case T::String:
+            return strcasecmp(def.name, "SyzygyPath") == 0 ? "-path" : "-file";
+        case T::Button:
+            return "-button";
+        case T::Combo:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Options::printXboardList() const {
+    for (const OptionDef& def : Table) {
+        const char* kind = xboardKind(def);
+        if (kind == nullptr) continue;
+        // The setting in force: quorle.ini presets the Application's fields,
+        // which the xboard start-up applied.
+        char shown[MaxSyzygyPathLength + 1];
+        if (def.shownDefault != nullptr) {
+            def.shownDefault(shown, sizeof shown);
+            if (def.type == T::Check) snprintf(shown, sizeof shown, "%d", strcmp(shown, "true") == 0 ? 1 : 0);
+        } else if (def.iniText != nullptr) {
+            snprintf(shown, sizeof shown, "%s", app->*def.iniText);
+        } else if (def.iniSetting != nullptr) {
+            const i64 n = app->*def.iniSetting;
+            snprintf(shown, sizeof shown, "%lld",
+                     static_cast<long long>(def.type == T::Spin ? spinValue(def, n) : n != 0 ? 1 : 0));
+        } else if (strcasecmp(def.name, "MultiPV") == 0) {
+            snprintf(shown, sizeof shown, "%d", engine->game.limits.multiPv);
+        } else {
+            snprintf(shown, sizeof shown, "%lld", static_cast<long long>(def.defaultValue));
+        }
+        if (def.type == T::Spin)
+            printLine("feature option=\"%s %s %s %lld %lld\"", def.name, kind, shown,
+                      static_cast<long long>(def.min), static_cast<long long>(def.max));
+        else if (def.type == T::Button)
+            printLine("feature option=\"%s %s\"", def.name, kind);
+        else
+            printLine("feature option=\"%s %s %s\"", def.name, kind, shown);
+    }
+}
+
+bool Options::setFromXboard(const char* args) {
+    const char* equals = strchr(args, '=');
+    const size_t nameLength = equals ? size_t(equals - args) : strlen(args);
+    for (const OptionDef& def : Table) {
+        if (xboardKind(def) == nullptr || strlen(def.name) != nameLength ||
+            strncasecmp(def.name, args, nameLength) != 0)
+            continue;
+        if (def.type == T::Button) {
+            set(def, nullptr);
+        } else if (equals != nullptr && def.type == T::Check) {
+            set(def, readNumber(equals + 1) != 0 ? "true" : "false");
+        } else if (equals != nullptr) {
+            set(def, equals + 1);
+        }
+        return true;
+    }
+    return false;
+}
+
 void Options::setFromUci(const char* args) {
     if (!startsWith(args, "name ")) return;
     const char* name = args + 5;

@@ -66,6 +66,13 @@ public:
     // The arguments of a UCI "setoption " line: "name <name> value <value>",
     // or "name <name>" for a button. Anything else is ignored.
     void setFromUci(const char* args);
+    // The xboard "feature option=..." lines of the options an xboard user
+    // sets from the GUI (threads and the table size have features of their
+    // own: smp and memory), each showing the setting in force.
+    void printXboardList() const;
+    // The arguments of an xboard "option " line: "NAME=VALUE", or "NAME" for
+    // a button; checks come as 0 or 1. False when no listed option has the name.
+    bool setFromXboard(const char* args);
     // Sets the option of that name (any case) from its value text (nullptr for
     // a button). False when no option has the name.
     bool set(const char* name, const char* value);

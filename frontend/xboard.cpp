@@ -34,6 +34,7 @@
 #include "frontend/engine.h"
 #include "search/reset.h"
 #include "search/rootsearch.h"
+#include "search/tt.h"
 #include "eval/strength.h"
 #include "search/timecontrol.h"
 #include "frontend/game.h"
@@ -62,7 +63,7 @@ bool ignoredOnPurpose(const char* line) {
     static const char* const words[] = {"random", "computer", "name",  "rating",  "ics",      "draw",
                                         "rejected", "accepted", "bk",  "protover", "variant", "egtpath",
                                         "time",   "otim",     "post",  "nopost",  "level",    "st",
-                                        "sd",     "result",   "ping",  "hard",    "easy",     "cores",
+                                        "sd",     "result",   "ping",  "hint",  "hard",    "easy",     "cores",
                                         "memory", "setboard", "."};
     // A result line as some GUIs send it, without "result".
     for (const char* score : {"1-0", "0-1", "1/2-1/2", "*"})
@@ -188,10 +189,16 @@ int XboardProtocol::handleCommand(const char* line) {
         options.set("SyzygyPath", line + 15);
     } else if (startsWith(line, "cores ")) {
         options.set("Threads", line + 6);
+        if (memoryMb > 0) sizeTableForMemory();
     } else if (startsWith(line, "memory ")) {
-        options.set("Hash", line + 7);
+        memoryMb = clampNumber(numberAfterBlank(line), 0, MaxU32);
+        sizeTableForMemory();
+    } else if (startsWith(line, "option ")) {
+        if (!options.setFromXboard(line + 7)) printLine("Error (unknown option): %s", line + 7);
     } else if (startsWith(line, "ping ")) {
-        printLine("pong %d", int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647)));
+        handlePing(line);
+    } else if (is(line, "hint")) {
+        handleHint();
     } else if (startsWith(line, "st ")) {
         e.game.limits.timeMode = MoveTimeMode;
         e.game.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
@@ -263,6 +270,10 @@ void XboardProtocol::startUp() {
     // Clamped to 1000..2600 as an unsigned number: a negative setting is the
     // strongest level.
     if (app->useStrength) e.game.strength = strengthAt(app->strengthElo);
+    // The strength options start from quorle.ini's setting, so that setting
+    // one of them from the GUI keeps the other.
+    options.limitStrength = app->useStrength != 0;
+    if (const OptionDef* elo = findOption("UCI_Elo")) options.requestedElo = i32(spinValue(*elo, app->strengthElo));
     forceMode = 0;
     const char* architecture = app->architecture[0] ? app->architecture : ArchitectureText;
 #ifdef QUORLE_NO_SYZYGY
@@ -270,10 +281,27 @@ void XboardProtocol::startUp() {
 #else
     const char* egt = "egt=\"syzygy\" ";
 #endif
+    // done=1 comes last: the GUI waits for it before it goes on.
     printLine(
         "feature setboard=1 myname=\"Quorle %s %s\" analyze=1 ping=1 draw=0 sigint=0 "
-        "variants=\"normal,fischerandom\" smp=1 %sdone=1 colors=0",
+        "variants=\"normal,fischerandom\" smp=1 %smemory=1 exclude=1",
         VersionText, architecture, egt);
+    options.printXboardList();
+    printLine("feature done=1 colors=0");
+}
+
+void XboardProtocol::sizeTableForMemory() {
+    // Megabytes the program needs besides the table: a fixed part (code,
+    // stacks, the game and the root search's state) and, per search thread,
+    // its pawn table (2 MiB) and search state.
+    constexpr i64 FixedMb = 6, PerThreadMb = 3;
+    const i64 leftMb = memoryMb - FixedMb - PerThreadMb * engine->game.threads;
+    // The table's sizes are powers of two: the largest that fits.
+    i64 tableMb = 1;
+    while (tableMb * 2 <= leftMb && tableMb * 2 <= MaxHashMegabytes) tableMb *= 2;
+    char text[24];
+    snprintf(text, sizeof text, "%lld", static_cast<long long>(tableMb));
+    options.set("Hash", text);
 }
 
 void XboardProtocol::resetGameState() {
@@ -347,8 +375,21 @@ void XboardProtocol::searchFinished() {
     const SearchResult result = e.wait();
     options.applyPendingOptions();
     inSearchLoop = true;
+    // The game move the search played: its expected reply is the hint for
+    // the position after it.
+    if (result.played) {
+        answerKey = e.game.position.hashKey;
+        answerPonder = result.ponder;
+    }
     if (!result.noLegalMove) searchEnded(result);
     if (result.noLegalMove && ponderSearch()) takeBackHintMove();
+    // Pings that came while the engine was on move are answered once it has
+    // moved (or given up the search); a reply search just queued after a
+    // ponder miss keeps them until its own move.
+    if (!(searchQueued && state == XboardState::Thinking)) {
+        for (const int n : pendingPongs) printLine("pong %d", n);
+        pendingPongs.clear();
+    }
     if (!searchQueued) {
         // Nothing follows: the state falls back to the mode it stands for.
         if (state == XboardState::LeavingAnalysis) e.game.limits.timeMode = timeModeBeforeAnalysis;
@@ -490,6 +531,46 @@ void XboardProtocol::handleUndo(int count) {
     for (int i = 0; i < count && e.game.gameMoveCount > 0; ++i) takeBackGameMove(e.game);
     forgetPonderExpectation();
     if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
+}
+
+void XboardProtocol::handlePing(const char* line) {
+    const int n = int(clampNumber(numberAfterBlank(line), -2147483647, 2147483647));
+    // Every command before the ping must have been carried out: commands
+    // waiting for a search to unwind go first, and a search for the engine's
+    // own move (or one being stopped to apply a command) first delivers its
+    // move. Pondering and analysis answer at once.
+    if (!inSearchLoop && !deferred.empty() && deferred.size() < size_t(DeferredCapacity)) {
+        deferred.emplace_back(line);
+    } else if (searchRunning() && state != XboardState::Pondering && state != XboardState::Analysing &&
+               pendingPongs.size() < PendingPongCapacity) {
+        pendingPongs.push_back(n);
+    } else {
+        printLine("pong %d", n);
+    }
+}
+
+void XboardProtocol::handleHint() {
+    Engine& e = *engine;
+    Move hint = NoMove;
+    if (ponderSearch()) {
+        // The expected move stands on the board while the ponder search runs.
+        hint = hintMove;
+    } else if (!e.searching()) {
+        // The reply the engine's last move expects, else the table's move.
+        if (answerPonder != NoMove && answerKey == e.game.position.hashKey) {
+            hint = answerPonder;
+        } else {
+            HashEntry copy;
+            if (probeTable(e.game.position.hashKey, copy) != nullptr) hint = Move(copy.move);
+        }
+        char text[8];
+        moveToCoordinate(hint, castleTextOf(e.game), text);
+        if (hint != NoMove && legalMoveOfText(e.game, text) != hint) hint = NoMove;
+    }
+    if (hint == NoMove) return;  // nothing to suggest: the text lets the engine stay silent
+    char text[8];
+    moveToCoordinate(hint, castleTextOf(e.game), text);
+    printLine("Hint: %s", text);
 }
 
 void XboardProtocol::handleSetboard(const char* fen) {

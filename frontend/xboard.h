@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "frontend/application.h"
 #include "frontend/protocol.h"
@@ -73,6 +74,17 @@ public:
     bool engineClockSet = false;
     bool opponentClockSet = false;
 
+    // Pings held until the engine has moved (bounded: more are answered at once).
+    static constexpr size_t PendingPongCapacity = 16;
+    std::vector<int> pendingPongs;
+    // The position after the engine's last game move (its key) and the reply
+    // that move's search expected: the answer to "hint" there.
+    u64 answerKey = 0;
+    Move answerPonder = NoMove;
+
+    // "memory": the megabytes the whole program may use (0: not given).
+    i64 memoryMb = 0;
+
     XboardState state = XboardState::Idle;
     // setboard was given a position the engine refuses: every move is
     // illegal until the next new, edit or setboard.
@@ -86,7 +98,7 @@ public:
     // Commands that change the position while a search runs wait here until
     // the search has been stopped and collected; a GUI sends at most one at
     // a time.
-    static constexpr int DeferredCapacity = 4;
+    static constexpr int DeferredCapacity = 16;
     std::deque<std::string> deferred;
 
     // Enter this state and start its search after the current one has
@@ -110,6 +122,10 @@ private:
     void handleUndo(int count);
     void handleNew();
     void handleSetboard(const char* fen);
+    void handlePing(const char* line);
+    void handleHint();
+    // The table gets what the "memory" total leaves after the rest.
+    void sizeTableForMemory();
     void handleGo();
     void handleAnalyze();
     void leaveAnalysis();

@@ -25,6 +25,7 @@ public:
     // 128 + signal when a signal ended it.
     int waitExit(int timeoutMs);
     const std::vector<std::string>& transcript() const { return transcript_; }
+    int pid() const { return pid_; }
 
 private:
     int pid_ = -1;

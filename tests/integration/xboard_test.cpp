@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -59,6 +60,11 @@ public:
     explicit Xboard(std::vector<std::string> argv = {enginePath()}) : child(argv) {
         child.send("xboard");
         feature = child.waitFor("feature ", 20000);
+        // The option features follow, up to the one that ends the list.
+        for (std::string line; child.readLine(line, 20000);) {
+            features.push_back(line);
+            if (line == "feature done=1 colors=0") break;
+        }
     }
     ~Xboard() {
         child.send("quit");
@@ -101,7 +107,8 @@ public:
     }
 
     ChildProcess child;
-    std::string feature;
+    std::string feature;                // the first feature line
+    std::vector<std::string> features;  // the lines after it, up to done=1
     int pings = 0;
 };
 
@@ -129,6 +136,16 @@ char pieceAt(const std::string& fen, const std::string& square) {
     return ' ';
 }
 
+// Black, the engine, has only its king; White's pawns give moves that stay
+// legal whatever Black does.
+const char* const PonderFen = "k7/8/8/8/8/8/PPPPPPPP/7K b - - 0 1";
+
+std::string hintIn(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines)
+        if (startsWith(l, "Hint: ")) return l.substr(6);
+    return "";
+}
+
 TEST(Xboard, AnnouncesItsFeaturesOnceOnXboard) {
     Xboard e;
     std::string bin = enginePath();
@@ -138,25 +155,171 @@ TEST(Xboard, AnnouncesItsFeaturesOnceOnXboard) {
     const char* egt = i386 ? "" : "egt=\"syzygy\" ";
     EXPECT_EQ(e.feature, std::string("feature setboard=1 myname=\"Quorle 1.8 ") + arch +
                              "\" analyze=1 ping=1 draw=0 sigint=0 variants=\"normal,fischerandom\" smp=1 " + egt +
-                             "done=1 colors=0");
+                             "memory=1 exclude=1");
+    std::vector<std::string> expected = {
+        "feature option=\"OwnBook -check 0\"",
+        "feature option=\"Book File -file quorlebook-11.bin\"",
+        "feature option=\"Clear Hash -button\"",
+        "feature option=\"MultiPV -spin 1 1 32\"",
+        "feature option=\"UCI_LimitStrength -check 0\"",
+        "feature option=\"UCI_Elo -spin 2600 1000 2600\"",
+        "feature option=\"Move Overhead -spin 0 0 5000\"",
+    };
+    if (!i386) {
+        for (const char* tb : {"feature option=\"SyzygyPath -path <empty>\"",
+                               "feature option=\"SyzygyProbeDepth -spin 1 1 100\"",
+                               "feature option=\"Syzygy50MoveRule -check 1\"",
+                               "feature option=\"SyzygyProbeLimit -spin 7 0 7\""})
+            expected.push_back(tb);
+    }
+    expected.push_back("feature done=1 colors=0");
+    EXPECT_EQ(e.features, expected);
     e.send("protover 2");
     e.send("accepted setboard");
     std::vector<std::string> lines = e.sync();
     EXPECT_EQ(countPrefix(lines, "feature"), 0) << "protover must not repeat the features";
-    EXPECT_EQ(countPrefix(e.child.transcript(), "feature "), 1);
+    EXPECT_EQ(countPrefix(e.child.transcript(), "feature setboard"), 1);
 }
 
-TEST(Xboard, AnswersPingWhileSearchingAndMovesOnQuestionMark) {
+// "option NAME=VALUE" sets an option of the list, "option NAME" presses a
+// button; a name not in the list is an error and changes nothing.
+TEST(Xboard, OptionCommandsSetTheListedOptions) {
+    Xboard e;
+    struct Case {
+        std::vector<std::string> sent;
+        int linesPerDepth;  // thinking lines of one iteration (MultiPV)
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {{}, 1, {}},
+        {{"option MultiPV=3"}, 3, {}},
+        {{"option multipv=2", "option Clear Hash"}, 2, {}},
+        {{"option MultiPV=2", "option Threads=4", "option Hash=8", "option MultiPV"},
+         2,
+         {"Error (unknown option): Threads=4", "Error (unknown option): Hash=8"}},
+    };
+    for (const Case& c : cases) {
+        e.send("new");
+        e.send("option MultiPV=1");
+        for (const std::string& line : c.sent) e.send(line);
+        EXPECT_EQ(e.sync(), c.replies);
+        e.send("sd 4");
+        e.send("post");
+        e.send("go");
+        std::vector<std::string> before;
+        ASSERT_NE(e.waitMove(30000, &before), "");
+        int depth4 = 0;
+        for (const std::string& l : before) depth4 += isThinkingLine(l) && startsWith(l, "4 ");
+        EXPECT_EQ(depth4, c.linesPerDepth);
+    }
+}
+
+// "memory N" is the whole program's share: the table takes what is left, so
+// the program's address space stays within N megabytes.
+TEST(Xboard, MemoryBoundsTheWholeProgram) {
+    Xboard e;
+    auto virtualMb = [&e]() {
+        std::ifstream status("/proc/" + std::to_string(e.child.pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (startsWith(line, "VmSize:")) return std::stol(line.substr(7)) / 1024;
+        return -1L;
+    };
+    e.sync();
+    // Sanitizers reserve terabytes of shadow memory.
+    if (virtualMb() < 0 || virtualMb() > 4096) GTEST_SKIP() << "address space not measurable";
+    for (long total : {300L, 64L, 150L}) {
+        SCOPED_TRACE(total);
+        e.send("memory " + std::to_string(total));
+        EXPECT_TRUE(e.sync().empty());
+        const long used = virtualMb();
+        EXPECT_LE(used, total);
+        EXPECT_GE(used, total / 3);
+    }
+}
+
+// A ping while the engine searches its own move is answered after the move;
+// while it ponders or analyses, at once.
+TEST(Xboard, PingWaitsForTheOwnMoveOnly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;
+        bool waitsForMove;
+    };
+    const Case cases[] = {
+        {"thinking", {"st 60", "go"}, true},
+        {"analysing", {"analyze"}, false},
+        {"pondering", {"hard", "st 60", "setboard k7/8/8/8/8/8/PPPPPPPP/7K b - - 0 1", "go", "?"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Xboard e;
+        for (const std::string& line : c.setup) e.send(line);
+        if (std::string(c.name) == "pondering") {
+            ASSERT_NE(e.waitMove(20000), "");
+        }
+        e.send("ping 100");
+        std::vector<std::string> lines;
+        std::string line;
+        if (c.waitsForMove) {
+            // No pong in the next second, while the 60-second search goes on.
+            auto start = Clock::now();
+            while (secondsSince(start) < 1.0)
+                if (e.child.readLine(line, 200)) lines.push_back(line);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "pong 100"), 0);
+            e.send("?");
+        }
+        while (e.child.readLine(line, 20000) && line != "pong 100") lines.push_back(line);
+        EXPECT_EQ(line, "pong 100");
+        EXPECT_EQ(countPrefix(lines, "move "), c.waitsForMove ? 1 : 0);
+        e.send(c.waitsForMove ? "force" : "exit");
+        e.send("?");
+        e.sync();
+    }
+}
+
+// "?" makes the engine move at once.
+TEST(Xboard, MovesOnQuestionMark) {
     Xboard e;
     e.send("st 60");
     e.send("go");
     auto start = Clock::now();
-    std::vector<std::string> lines = e.sync(5000);
-    EXPECT_LT(secondsSince(start), 3.0);
-    EXPECT_EQ(countPrefix(lines, "move "), 0) << "pong must come while the search goes on";
     e.send("?");
     EXPECT_NE(e.waitMove(5000), "");
     EXPECT_LT(secondsSince(start), 6.0);
+}
+
+// "hint" suggests the reply the engine's last move expects, the expected
+// move while it ponders, and nothing when it knows no move.
+TEST(Xboard, HintSuggestsALegalMoveWhenOneIsKnown) {
+    Xboard e;
+    e.send("hint");
+    EXPECT_TRUE(e.sync().empty()) << "a fresh engine knows no move";
+
+    e.send("sd 6");
+    e.send("go");
+    ASSERT_NE(e.waitMove(30000), "");
+    e.sync();
+    e.send("hint");
+    std::vector<std::string> lines = e.sync();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string hint = hintIn(lines);
+    ASSERT_NE(hint, "") << lines[0];
+    e.send("force");
+    e.send(hint);
+    EXPECT_TRUE(e.sync().empty()) << "the hint must be legal";
+
+    // While pondering: the move the ponder search expects.
+    Xboard p;
+    p.send("hard");
+    p.send("st 60");
+    p.send("setboard " + std::string(PonderFen));
+    p.send("go");
+    p.send("?");
+    ASSERT_NE(p.waitMove(20000), "");
+    const std::string expected = hintIn(p.sync());
+    ASSERT_NE(expected, "");
+    p.send("hint");
+    EXPECT_EQ(hintIn(p.sync()), expected);
 }
 
 TEST(Xboard, FixedTimePerMove) {
@@ -611,7 +774,7 @@ TEST(Xboard, AMoveDuringThinkingStopsItWithoutAMove) {
     Xboard e;
     e.send("st 2");
     e.send("go");
-    e.sync();
+    // (A ping now would be answered only after the engine's move.)
     e.send("e2e4");
     std::string reply = e.waitMove(10000);
     ASSERT_GE(reply.size(), 4u);
@@ -652,16 +815,6 @@ TEST(Xboard, AnalysisFollowsTheGuiAndNeverMoves) {
     auto start = Clock::now();
     EXPECT_NE(e.waitMove(10000), "");
     EXPECT_LT(secondsSince(start), 3.0);
-}
-
-// Black, the engine, has only its king; White's pawns give moves that stay
-// legal whatever Black does.
-const char* const PonderFen = "k7/8/8/8/8/8/PPPPPPPP/7K b - - 0 1";
-
-std::string hintIn(const std::vector<std::string>& lines) {
-    for (const std::string& l : lines)
-        if (startsWith(l, "Hint: ")) return l.substr(6);
-    return "";
 }
 
 TEST(Xboard, PonderingFollowsHitsMissesAndStops) {
