@@ -14,6 +14,7 @@
 //    (`searchQueued`) and started once that is done.
 #include "frontend/xboard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/movetext.h"
 #include "book/book.h"
 #include "frontend/commandtext.h"
@@ -199,6 +202,8 @@ int XboardProtocol::handleCommand(const char* line) {
         handlePing(line);
     } else if (is(line, "hint")) {
         handleHint();
+    } else if (startsWith(line, "exclude ") || startsWith(line, "include ")) {
+        handleRootSet(line);
     } else if (startsWith(line, "st ")) {
         e.game.limits.timeMode = MoveTimeMode;
         e.game.limits.moveTime = u32(clampNumber(numberAfterBlank(line), 0, MaxU32 / 1000000) * 1000000);
@@ -357,6 +362,18 @@ void XboardProtocol::launchQueued() {
         return;
     }
     searchQueued = false;
+    // The root moves exclude and include left for this position (a ponder
+    // search's root is the position after the expected move: all moves).
+    e.game.limits.rootMoveCount = 0;
+    if (rootRestricted && rootSetKey == e.game.position.hashKey && !ponderSearch()) {
+        if (rootSetCount == 0) {
+            // Every move excluded: the engine has no move to search or play.
+            if (state != XboardState::Analysing) state = XboardState::Idle;
+            return;
+        }
+        e.game.limits.rootMoveCount = rootSetCount;
+        std::copy(rootSet, rootSet + rootSetCount, e.game.limits.rootMoves);
+    }
     if (state == XboardState::Analysing) e.game.limits.timeMode = InfiniteMode;
     else applyClocks();
     silentEnd = false;
@@ -483,6 +500,7 @@ void XboardProtocol::handleMove(const char* line) {
         printLine("Illegal move: %s", line);
         return;
     }
+    rootRestricted = false;
     if (state == XboardState::Analysing) {
         startSearch(XboardState::Analysing);
         return;
@@ -529,7 +547,50 @@ void XboardProtocol::handleLevel(const char* args) {
 void XboardProtocol::handleUndo(int count) {
     Engine& e = *engine;
     for (int i = 0; i < count && e.game.gameMoveCount > 0; ++i) takeBackGameMove(e.game);
+    rootRestricted = false;
     forgetPonderExpectation();
+    if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
+}
+
+void XboardProtocol::handleRootSet(const char* line) {
+    Engine& e = *engine;
+    if (searchRunning()) {
+        // An analysis restarts with the new set once it has unwound; other
+        // searches are not on the position the set is for.
+        if (state == XboardState::Analysing) deferAndAbort(line);
+        return;
+    }
+    const bool exclude = line[0] == 'e';
+    const char* move = line + 8;
+    // A set made for another position no longer holds.
+    if (rootSetKey != e.game.position.hashKey) rootRestricted = false;
+    if (strcmp(move, "all") == 0) {
+        rootRestricted = exclude;
+        rootSetCount = 0;
+    } else {
+        const Move m = legalMoveOfText(e.game, move);
+        if (m == NoMove) return;
+        if (!rootRestricted) {
+            // From every move: list the legal ones.
+            rootRestricted = true;
+            rootSetCount = 0;
+            Position& pos = e.game.position;
+            MoveList list;
+            const int n = generateMoves(pos, list.entries, sideToMoveInCheck(pos));
+            makeRoomForGameMove(e.game);
+            for (int i = 0; i < n && rootSetCount < MaxRootMoves; ++i) {
+                const Move candidate = list.entries[i].move;
+                makeMove(pos, candidate);
+                if (!moverLeftInCheck(pos)) rootSet[rootSetCount++] = candidate;
+                unmakeMove(pos, candidate);
+            }
+        }
+        int at = 0;
+        while (at < rootSetCount && rootSet[at] != m) ++at;
+        if (exclude && at < rootSetCount) rootSet[at] = rootSet[--rootSetCount];
+        if (!exclude && at == rootSetCount && rootSetCount < MaxRootMoves) rootSet[rootSetCount++] = m;
+    }
+    rootSetKey = e.game.position.hashKey;
     if (state == XboardState::Analysing) startSearch(XboardState::Analysing);
 }
 
@@ -576,6 +637,7 @@ void XboardProtocol::handleHint() {
 void XboardProtocol::handleSetboard(const char* fen) {
     Engine& e = *engine;
     forgetPonderExpectation();
+    rootRestricted = false;
     // Checked on a scratch board first: the game's board is only ever set to
     // a position with one king of each colour (readFen takes a board without
     // kings, which no search or move generator can work on).
@@ -594,6 +656,7 @@ void XboardProtocol::handleSetboard(const char* fen) {
 void XboardProtocol::handleNew() {
     Engine& e = *engine;
     positionRefused = false;
+    rootRestricted = false;
     // A GUI names the variant after "new"; without it the game is standard chess.
     setChess960(false);
     e.game.ponder = 0;

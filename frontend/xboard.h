@@ -7,6 +7,7 @@
 
 #include "frontend/application.h"
 #include "frontend/protocol.h"
+#include "search/searchlimits.h"
 
 struct Engine;
 struct PvLine;
@@ -82,6 +83,13 @@ public:
     u64 answerKey = 0;
     Move answerPonder = NoMove;
 
+    // exclude / include: the root moves a search of the position rootSetKey
+    // may play, when rootRestricted (else every move).
+    bool rootRestricted = false;
+    u64 rootSetKey = 0;
+    i32 rootSetCount = 0;
+    Move rootSet[MaxRootMoves] = {};
+
     // "memory": the megabytes the whole program may use (0: not given).
     i64 memoryMb = 0;
 
@@ -123,6 +131,7 @@ private:
     void handleNew();
     void handleSetboard(const char* fen);
     void handlePing(const char* line);
+    void handleRootSet(const char* line);
     void handleHint();
     // The table gets what the "memory" total leaves after the rest.
     void sizeTableForMemory();

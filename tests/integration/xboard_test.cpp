@@ -322,6 +322,66 @@ TEST(Xboard, HintSuggestsALegalMoveWhenOneIsKnown) {
     EXPECT_EQ(hintIn(p.sync()), expected);
 }
 
+// exclude and include change the root moves of the current position: a
+// search plays only a move of the set; after "exclude all" the engine has no
+// move until one is included; a new position clears the set.
+TEST(Xboard, ExcludeAndIncludeChooseTheRootMoves) {
+    const std::string mateInOne = "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    struct Case {
+        std::vector<std::string> commands;  // after the setboard
+        std::vector<std::string> allowed;   // the moves it may play; empty: no move
+    };
+    const Case cases[] = {
+        {{}, {"d1d8"}},
+        {{"exclude d1d8"}, {}},  // any move but the mate
+        {{"exclude all", "include g2g3"}, {"g2g3"}},
+        {{"exclude all", "include g2g3", "include h2h4", "exclude g2g3"}, {"h2h4"}},
+        {{"exclude d1d8", "include all"}, {"d1d8"}},
+        {{"exclude all"}, {}},
+        {{"exclude all", "new", mateInOne}, {"d1d8"}},
+        {{"exclude all", "include e2e4"}, {}},  // not a legal move: still none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands.empty() ? "" : c.commands.back());
+        Xboard e;
+        e.send(mateInOne);
+        for (const std::string& line : c.commands) e.send(line);
+        EXPECT_TRUE(e.sync().empty());
+        e.send("sd 4");
+        e.send("go");
+        const bool none = c.allowed.empty() && c.commands.back() != "exclude d1d8";
+        const std::string move = e.waitMove(none ? 2000 : 30000);
+        if (none) EXPECT_EQ(move, "");
+        else if (c.allowed.empty()) EXPECT_NE(move, "d1d8");
+        else EXPECT_EQ(move, c.allowed[0]);
+    }
+}
+
+// In analysis mode the analysis restarts on the new set.
+TEST(Xboard, ExcludeRestartsTheAnalysis) {
+    Xboard e;
+    e.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    e.send("post");
+    e.send("exclude all");
+    e.send("analyze");
+    std::vector<std::string> lines = e.sync();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isThinkingLine), 0) << "no move to analyse";
+    e.send("include h2h3");
+    std::string line;
+    std::vector<std::string> seen;
+    while (seen.size() < 3 && e.child.readLine(line, 20000))
+        if (isThinkingLine(line)) seen.push_back(words(line)[4]);
+    EXPECT_EQ(seen, std::vector<std::string>(3, "h2h3"));
+    e.send("include all");
+    e.sync();
+    bool mateSeen = false;
+    auto start = Clock::now();
+    while (!mateSeen && secondsSince(start) < 20 && e.child.readLine(line, 20000))
+        mateSeen = isThinkingLine(line) && words(line)[4] == "d1d8";
+    EXPECT_TRUE(mateSeen);
+    e.send("exit");
+}
+
 TEST(Xboard, FixedTimePerMove) {
     Xboard e;
     e.send("st 1");
