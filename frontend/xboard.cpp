@@ -378,6 +378,10 @@ void XboardProtocol::launchQueued() {
     else applyClocks();
     silentEnd = false;
     listener.castle = castleTextOf(e.game);
+    char expected[8] = "";
+    if (state == XboardState::Pondering && hintMove != NoMove) moveToCoordinate(hintMove, listener.castle, expected);
+    listener.searchStarting(expected);
+    ponderHitSearch = false;
     e.start(e.game, state == XboardState::Pondering);
 }
 
@@ -398,6 +402,12 @@ void XboardProtocol::searchFinished() {
         answerKey = e.game.position.hashKey;
         answerPonder = result.ponder;
     }
+    // After a ponder hit the GUI gets the search's last line for this move,
+    // with the move played: one from before the hit showed the expected move
+    // as not yet played.
+    if (ponderHitSearch && result.played && !silentEnd && postThinking.load(std::memory_order_relaxed))
+        listener.repeatLastLineAfterHit(result);
+    ponderHitSearch = false;
     if (!result.noLegalMove) searchEnded(result);
     if (result.noLegalMove && ponderSearch()) takeBackHintMove();
     // Pings that came while the engine was on move are answered once it has
@@ -486,10 +496,13 @@ void XboardProtocol::handleMove(const char* line) {
             // now the game move.
             state = XboardState::Thinking;
             e.game.limits.movesToGo = movesLeft;
+            listener.ponderHit();
+            ponderHitSearch = true;
             e.ponderhit();
         } else {
             snprintf(pendingMove, sizeof pendingMove, "%s", line);
             state = XboardState::PonderMissed;
+            listener.silence();
             e.stop(StopWhilePondering);
         }
         return;

@@ -2,11 +2,13 @@
 #pragma once
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "frontend/application.h"
 #include "frontend/protocol.h"
+#include "search/pvline.h"
 #include "search/searchlimits.h"
 
 struct Engine;
@@ -24,8 +26,29 @@ public:
                        double elapsedMicros) override;
     void onNotice(const char* text) override;
 
+    // Called on the protocol thread. A ponder search's lines show the move it
+    // expects first (`expected`; "" for any other search), so that the GUI
+    // reads them from its own position.
+    void searchStarting(const char* expected);
+    // Ponder hit: the search goes on as the engine's own.
+    void ponderHit();
+    // The opponent's move made the running ponder search pointless: none of
+    // its lines may follow that move.
+    void silence();
+    // After a ponder hit: when no line has come since, prints the last one
+    // again (without the expected move, which is now the game's), or one
+    // made from the result when the search printed none.
+    void repeatLastLineAfterHit(const SearchResult& result);
+
 private:
     void printThinking(int depth, const PvLine& pv, u64 nodes, double elapsedMicros);
+
+    static constexpr size_t LineCapacity = PvCapacity * 6 + 64;
+    std::mutex lineMutex;  // the fields below, between the search and protocol threads
+    char expectedText[8] = {};
+    bool silenced = false;
+    bool linePrintedSinceHit = false;
+    char lastLine[LineCapacity] = {};
 };
 
 // Where the exchange with xboard stands.
@@ -59,6 +82,7 @@ public:
     // The opponent's reply the last move expects (the "Hint:"), which a
     // ponder search has played on the board; NoMove when none is expected.
     Move hintMove = NoMove;
+    bool ponderHitSearch = false;  // the running search began as a ponder search and was hit
     std::atomic<i32> postThinking{1};  // read by the listener on the search thread
     i32 moveCount = 0;         // move lines received since xboard or new
     // The time control: moves left to the next control and moves per control

@@ -1,6 +1,7 @@
 // Search output for the xboard interpreter: thinking lines, the move line and
 // what follows the end of a search (moves-left bookkeeping, the hint and the
 // ponder search).
+#include <cstdio>
 #include <cstring>
 
 #include "board/movetext.h"
@@ -9,6 +10,7 @@
 #include "frontend/xboard.h"
 #include "frontend/engine.h"
 #include "search/reset.h"
+#include "search/rootsearch.h"
 #include "search/syzygy.h"
 #include "frontend/game.h"
 
@@ -33,7 +35,51 @@ void XboardListener::printThinking(int depth, const PvLine& pv, u64 nodes, doubl
     pvToText(pv, castle, text);
     const int score = xboardScore(reportedRootScore(engine->searcher, pv.length > 0 ? pv.pairs[0].score : 0));
     const int centiseconds = int(elapsedMicros * 0.0001);
-    printLine("%d %d %d %llu %s", depth, score, centiseconds, static_cast<unsigned long long>(nodes), text);
+    std::lock_guard<std::mutex> lock(lineMutex);
+    if (silenced) return;
+    snprintf(lastLine, sizeof lastLine, "%d %d %d %llu %s", depth, score, centiseconds,
+             static_cast<unsigned long long>(nodes), text);
+    if (expectedText[0] != '\0') {
+        // The score stays the engine's: the root is the engine's move after the expected one.
+        printLine("%d %d %d %llu %s%s%s", depth, score, centiseconds, static_cast<unsigned long long>(nodes),
+                  expectedText, text[0] ? " " : "", text);
+    } else {
+        printLine("%s", lastLine);
+    }
+    linePrintedSinceHit = true;
+}
+
+void XboardListener::searchStarting(const char* expected) {
+    std::lock_guard<std::mutex> lock(lineMutex);
+    snprintf(expectedText, sizeof expectedText, "%s", expected);
+    silenced = false;
+    linePrintedSinceHit = false;
+    lastLine[0] = '\0';
+}
+
+void XboardListener::ponderHit() {
+    std::lock_guard<std::mutex> lock(lineMutex);
+    expectedText[0] = '\0';
+    linePrintedSinceHit = false;
+}
+
+void XboardListener::silence() {
+    std::lock_guard<std::mutex> lock(lineMutex);
+    silenced = true;
+}
+
+void XboardListener::repeatLastLineAfterHit(const SearchResult& result) {
+    std::lock_guard<std::mutex> lock(lineMutex);
+    if (linePrintedSinceHit) return;
+    if (lastLine[0] != '\0') {
+        printLine("%s", lastLine);
+        return;
+    }
+    char best[8], reply[8] = "";
+    moveToCoordinate(result.best, castle, best);
+    if (result.ponder != NoMove) moveToCoordinate(result.ponder, castle, reply);
+    printLine("%d %d 0 %llu %s%s%s", result.completedDepth, xboardScore(result.score),
+              static_cast<unsigned long long>(result.nodes), best, reply[0] ? " " : "", reply);
 }
 
 void XboardListener::onPvLine(int depth, const PvLine& pv, u64 nodes, int, int, double elapsedMicros) {

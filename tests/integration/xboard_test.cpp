@@ -927,6 +927,56 @@ TEST(Xboard, PonderingFollowsHitsMissesAndStops) {
     EXPECT_EQ(pieceAt(fen, miss.substr(2, 2)), 'P') << fen;
 }
 
+// Thinking lines while pondering begin with the expected move, so that the
+// GUI reads them from its own position; after a miss no line of the
+// abandoned ponder search follows the reply search's lines; after a hit the
+// move comes with a line of its own.
+TEST(Xboard, PonderingOutputShowsTheExpectedMove) {
+    Xboard e;
+    e.send("hard");
+    e.send("post");
+    e.send("st 1");
+    e.send("setboard " + std::string(PonderFen));
+    e.send("go");
+    ASSERT_NE(e.waitMove(20000), "");
+    std::string line;
+    ASSERT_TRUE(e.child.readLine(line, 20000));
+    ASSERT_TRUE(startsWith(line, "Hint: ")) << line;
+    const std::string hint1 = line.substr(6);
+    // Some ponder lines, then a miss.
+    std::vector<std::string> ponderLines;
+    while (ponderLines.size() < 3 && e.child.readLine(line, 20000))
+        if (isThinkingLine(line)) ponderLines.push_back(line);
+    ASSERT_EQ(ponderLines.size(), 3u);
+    for (const std::string& l : ponderLines) EXPECT_EQ(words(l).at(4), hint1) << l;
+    const std::string miss = hint1 == "a2a3" ? "b2b3" : "a2a3";
+    e.send(miss);
+    std::vector<std::string> before;
+    ASSERT_NE(e.waitMove(20000, &before), "");
+    bool replyStarted = false;
+    for (const std::string& l : before) {
+        if (!isThinkingLine(l)) continue;
+        const bool stale = words(l).size() > 4 && words(l)[4] == hint1;
+        EXPECT_FALSE(replyStarted && stale) << "ponder line after the reply search's: " << l;
+        replyStarted = replyStarted || !stale;
+    }
+    EXPECT_TRUE(replyStarted);
+
+    // A hit: at least one line without the expected move, which is played now.
+    ASSERT_TRUE(e.child.readLine(line, 20000));
+    ASSERT_TRUE(startsWith(line, "Hint: ")) << line;
+    const std::string hint2 = line.substr(6);
+    e.sync();
+    e.send(hint2);
+    before.clear();
+    ASSERT_NE(e.waitMove(20000, &before), "");
+    int own = 0;
+    for (const std::string& l : before) own += isThinkingLine(l) && words(l).size() > 4 && words(l)[4] != hint2;
+    EXPECT_GE(own, 1);
+    e.send("force");
+    e.sync();
+}
+
 // The game ends with a result line as xboard sends it, the reason included,
 // while the engine ponders after its own move: the ponder search stops and
 // its hint move leaves the board, which is the game's again.
