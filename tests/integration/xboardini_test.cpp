@@ -34,7 +34,7 @@ public:
         }
         engine_ = std::make_unique<ChildProcess>(std::vector<std::string>{enginePath()}, dir.path());
         engine_->send("xboard");
-        ok_ = !engine_->waitFor("feature", 10000).empty();
+        ok_ = !engine_->waitFor("feature done=1", 10000).empty();
     }
     ~XboardWithIni() {
         engine_->send("quit");

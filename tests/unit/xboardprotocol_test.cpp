@@ -109,15 +109,18 @@ TEST_F(XboardInProcess, EveryMovePlayedCountsTowardTheTimeControl) {
     }
 }
 
-// The commands that set options go through the engine's options: memory is
-// the Hash option (held while a search runs), cores the Threads option,
-// hard and easy the Ponder option.
+// The commands that set options go through the engine's options: memory
+// sets the Hash option (held while a search runs) to the largest table that
+// leaves room for the rest of the program (6 MB and 3 MB per search thread),
+// cores the Threads option (and sizes the table again), hard and easy the
+// Ponder option.
 TEST_F(XboardInProcess, OptionCommands) {
     const struct {
         const char* line;
         i32 hashMb, threads, ponder;
-    } rows[] = {{"memory 2", 2, 1, 0}, {"memory 0", 1, 1, 0}, {"cores 3", 1, 3, 0},
-                {"cores -2", 1, 1, 0}, {"hard", 1, 1, 1},     {"easy", 1, 1, 0}};
+    } rows[] = {{"memory 20", 8, 1, 0},  {"memory 17", 8, 1, 0}, {"memory 16", 4, 1, 0},
+                {"memory 0", 1, 1, 0},   {"cores 3", 1, 3, 0},   {"cores -2", 1, 1, 0},
+                {"hard", 1, 1, 1},       {"easy", 1, 1, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
         xboard->handleCommand("memory 1");
@@ -133,10 +136,15 @@ TEST_F(XboardInProcess, OptionCommands) {
     xboard->postThinking = 0;
     engine->game.limits.timeMode = InfiniteMode;
     engine->start(engine->game, false);
-    xboard->handleCommand("memory 3");
+    xboard->handleCommand("memory 40");
     EXPECT_EQ(engine->game.hashSizeMb, 1);
     engine->stop();
     engine->wait();
     xboard->options.applyPendingOptions();
-    EXPECT_EQ(engine->game.hashSizeMb, 3);
+    EXPECT_EQ(engine->game.hashSizeMb, 16);
+    // More threads leave less for the table.
+    xboard->handleCommand("cores 4");
+    EXPECT_EQ(engine->game.hashSizeMb, 16);
+    xboard->handleCommand("cores 7");
+    EXPECT_EQ(engine->game.hashSizeMb, 8);
 }
