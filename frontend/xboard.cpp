@@ -432,6 +432,12 @@ void XboardProtocol::searchFinished() {
     inSearchLoop = false;
     if (app->quit) searchQueued = false;
     launchQueued();
+    // No search for a move followed after all (every root move excluded, or
+    // quit): nothing is left to wait for.
+    if (!e.searching()) {
+        for (const int n : pendingPongs) printLine("pong %d", n);
+        pendingPongs.clear();
+    }
 }
 
 void XboardProtocol::takeBackHintMove() {
@@ -615,8 +621,8 @@ void XboardProtocol::handlePing(const char* line) {
     // move. Pondering and analysis answer at once.
     if (!inSearchLoop && !deferred.empty() && deferred.size() < size_t(DeferredCapacity)) {
         deferred.emplace_back(line);
-    } else if (searchRunning() && state != XboardState::Pondering && state != XboardState::Analysing &&
-               pendingPongs.size() < PendingPongCapacity) {
+    } else if ((searchRunning() || searchQueued) && state != XboardState::Pondering &&
+               state != XboardState::Analysing && pendingPongs.size() < PendingPongCapacity) {
         pendingPongs.push_back(n);
     } else {
         printLine("pong %d", n);
