@@ -56,12 +56,12 @@ i64 numberAfterBlank(const char* line) {
     return blank ? readNumber(blank + 1) : 0;
 }
 
-// Commands of the protocol that this engine takes and does nothing with
-// (or has already acted on):
-// GUI information (name, rating, ics, computer, the opponent's clock before
-// any search), offers and results it does not act on, and commands whose
-// arguments it could not use (an egtpath of another kind, a variant it does
-// not play). Anything else it does not know is answered with an error.
+// Commands of the protocol that the interpreter takes on purpose without
+// acting on them here: GUI information (name, rating, ics, computer), offers
+// and results it does not answer, commands whose arguments it cannot use (an
+// egtpath of another kind, a variant it does not play, a level line short of
+// a field), and the words of commands handled above when their form did not
+// match. Anything else it does not know is answered with an error.
 bool ignoredOnPurpose(const char* line) {
     static const char* const words[] = {"random", "computer", "name",  "rating",  "ics",      "draw",
                                         "rejected", "accepted", "bk",  "protover", "variant", "egtpath",
@@ -494,9 +494,8 @@ void XboardProtocol::handleMove(const char* line) {
         // The ponder search is running (it alone expects a move).
         char expected[8];
         moveToCoordinate(hintMove, castleTextOf(e.game), expected);
-        // Squares only, as the promotion letter is not compared; "O-O" and
-        // "O-O-O" differ within the first four characters (the terminator
-        // included).
+        // An under-promotion to another piece than the expected one is a
+        // miss: the game's move must be the one the GUI played.
         if (sameMoveText(line, expected)) {
             // The ponder search goes on as the real search; its hint move is
             // now the game move.
@@ -643,8 +642,9 @@ void XboardProtocol::handleHint() {
             HashEntry copy;
             if (probeTable(e.game.position.hashKey, copy) != nullptr) hint = Move(copy.move);
         }
+        // A table move may come from another position with the same key.
         char text[8];
-        moveToCoordinate(hint, castleTextOf(e.game), text);
+        if (hint != NoMove) moveToCoordinate(hint, castleTextOf(e.game), text);
         if (hint != NoMove && legalMoveOfText(e.game, text) != hint) hint = NoMove;
     }
     if (hint == NoMove) return;  // nothing to suggest: the text lets the engine stay silent
