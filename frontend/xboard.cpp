@@ -578,6 +578,7 @@ void XboardProtocol::handleRootSet(const char* line) {
         if (state == XboardState::Analysing) deferAndAbort(line);
         return;
     }
+    if (positionRefused) return;
     const bool exclude = line[0] == 'e';
     const char* move = line + 8;
     // A set made for another position no longer holds.
@@ -630,6 +631,7 @@ void XboardProtocol::handlePing(const char* line) {
 
 void XboardProtocol::handleHint() {
     Engine& e = *engine;
+    if (positionRefused) return;  // the board is not the GUI's: nothing to suggest
     Move hint = NoMove;
     if (ponderSearch()) {
         // The expected move stands on the board while the ponder search runs.
