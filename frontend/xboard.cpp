@@ -25,6 +25,7 @@
 #include "frontend/commandtext.h"
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
+#include "frontend/resultclaim.h"
 #include "frontend/textnumber.h"
 #include "frontend/toolcommands.h"
 #include "frontend/engine.h"
@@ -363,6 +364,8 @@ void XboardProtocol::handleGo() {
         }
     }
     forceMode = 0;
+    // Asked to move in a finished game: the claim instead of a search.
+    if (claimFinishedGame(e.game.position)) return;
     startSearch(XboardState::Thinking);
 }
 
@@ -406,7 +409,9 @@ void XboardProtocol::handleMove(const char* line) {
         startSearch(XboardState::Analysing);
         return;
     }
-    if (countLegalMoves(e.game.position) == 0 || forceMode) return;
+    if (forceMode) return;
+    // The opponent's move ended the game: the claim instead of a search.
+    if (claimFinishedGame(e.game.position)) return;
     e.game.limits.movesToGo = movesLeft;
     startSearch(XboardState::Thinking);
 }
@@ -525,6 +530,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
         xb.state = XboardState::Idle;
         // The opponent played another move than the expected one: answer it.
         if (xb.ponderWanted() && missed && playMoveText(e.game, xb.pendingMove)) {
+            if (claimFinishedGame(e.game.position)) return;
             e.game.limits.movesToGo = xb.movesLeft;
             xb.startSearch(XboardState::Thinking);
         }
@@ -537,13 +543,17 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
 
     char text[8];
     moveToCoordinate(result.best, castleTextOf(e.game), text);
-    xb.hintMove = xb.ponderWanted() ? result.ponder : NoMove;
+    // The move has been played: a draw it makes is offered before it is
+    // announced, a game it ends is claimed after it.
+    const GameEnd end = offerDrawBeforeMove(e.game.position);
+    xb.hintMove = xb.ponderWanted() && end == GameEnd::None ? result.ponder : NoMove;
     // Every move played counts toward the time control: book moves and
     // searches that ended on their own included.
     if (xb.movesPerControl != 0) {
         if (--xb.movesLeft <= 0) xb.movesLeft = xb.movesPerControl;
     }
     printLine("move %s", text);
+    if (printResultClaim(end)) return;
 
     if (!xb.ponderWanted()) return;
     if (xb.hintMove == NoMove) return;
@@ -551,6 +561,12 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     moveToCoordinate(xb.hintMove, castleTextOf(e.game), hint);
     printLine("Hint: %s", hint);
     if (playMoveText(e.game, hint)) {
+        // A reply that would end the game is not pondered on: played, it is
+        // answered with the claim.
+        if (gameEndOf(e.game.position) != GameEnd::None) {
+            takeBackGameMove(e.game);
+            return;
+        }
         e.game.limits.movesToGo = xb.movesLeft;
         xb.startSearch(XboardState::Pondering);
     }

@@ -640,6 +640,82 @@ TEST(Xboard, ResultWithItsReasonEndsPondering) {
     EXPECT_EQ(fenField(fen, 1), "w") << fen;
 }
 
+// --- Result claims ---
+
+bool isClaim(const std::string& line) {
+    return startsWith(line, "1-0 ") || startsWith(line, "0-1 ") || startsWith(line, "1/2-1/2 ");
+}
+
+// While it plays a side, the engine claims a game that has ended by rule:
+// after its own move that ended it (a draw a player must claim is offered
+// before that move), or instead of a move when it is asked to move in a
+// finished game. Never in force mode or in analysis.
+TEST(Xboard, ClaimsTheResultOfAGameEndedByRule) {
+    const std::string locked = "k4r2/8/8/8/8/7p/7P/7K w - - ";  // White's king can only shuttle h1-g1
+    // From f1 the white king reaches g1 with Black to move; the third time,
+    // from h1, where it has no other move.
+    const std::vector<std::string> twice = {"setboard k3r3/8/8/8/8/7p/7P/5K2 w - - 0 1", "force", "f1g1", "a8b8",
+                                            "g1h1", "b8a8", "h1g1", "a8b8", "g1h1", "b8a8"};
+    auto then = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> commands;
+        const char* move;   // the engine's move, "" when it must not move
+        bool offersDraw;    // "offer draw" before the move
+        const char* claim;  // "" when nothing may be claimed
+    };
+    const Case cases[] = {
+        {"white mates", {"setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go"}, "b1b8", false, "1-0 {White mates}"},
+        {"black mates", {"setboard 1q6/8/8/8/8/6k1/8/7K b - - 0 1", "go"}, "b8b1", false, "0-1 {Black mates}"},
+        // Pondering on: a finished game is not pondered on.
+        {"mate with pondering on", {"hard", "setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go"}, "b1b8", false,
+         "1-0 {White mates}"},
+        {"stalemate", {"setboard k7/Pp6/1P6/8/8/6p1/6P1/7K w - - 0 1", "go"}, "h1g1", false, "1/2-1/2 {Stalemate}"},
+        {"third repetition", then(twice, {"go"}), "h1g1", true, "1/2-1/2 {Draw by repetition}"},
+        {"fifty moves", {"setboard " + locked + "99 80", "go"}, "h1g1", true, "1/2-1/2 {50 move rule}"},
+        {"insufficient material", {"setboard 8/8/4k3/8/3q4/3K4/8/8 w - - 0 1", "go"}, "d3d4", true,
+         "1/2-1/2 {Insufficient material}"},
+        // Asked to move in a finished game: after the opponent's move, or by go.
+        {"mated by the opponent's move", {"setboard 1q6/8/8/8/8/6k1/8/7K b - - 0 1", "b8b1"}, "", false,
+         "0-1 {Black mates}"},
+        {"go when stalemated", {"setboard k7/8/1Q6/8/8/8/8/7K b - - 0 1", "go"}, "", false, "1/2-1/2 {Stalemate}"},
+        {"go after the third repetition", then(twice, {"h1g1", "go"}), "", false,
+         "1/2-1/2 {Draw by repetition}"},
+        // Not playing a side: no claim.
+        {"force mode", {"setboard 1q6/8/8/8/8/6k1/8/7K b - - 0 1", "force", "b8b1"}, "", false, ""},
+        {"analysis", {"setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "analyze", "b1b8", "exit"}, "", false, ""},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Xboard e;
+        e.send("sd 4");
+        for (const std::string& command : c.commands) e.send(command);
+        std::vector<std::string> before, after;
+        if (*c.move) {
+            EXPECT_EQ(e.waitMove(30000, &before), c.move);
+            after = e.sync();
+        } else {
+            after = e.sync();
+            EXPECT_EQ(countPrefix(after, "move "), 0);
+        }
+        EXPECT_EQ(countPrefix(before, "offer draw"), c.offersDraw ? 1 : 0);
+        EXPECT_EQ(countPrefix(after, "offer draw"), 0);
+        EXPECT_EQ(countPrefix(after, "Hint: "), 0);
+        std::vector<std::string> claims;
+        for (const std::string& line : after)
+            if (isClaim(line)) claims.push_back(line);
+        if (*c.claim) {
+            EXPECT_EQ(claims, std::vector<std::string>{c.claim});
+        } else {
+            EXPECT_TRUE(claims.empty()) << claims.front();
+        }
+    }
+}
+
 // --- A long game with pondering under a small stack ---
 
 struct Rng {
