@@ -266,8 +266,15 @@ TEST(Xboard, FirstGoCountsTheMovesEnteredInForceMode) {
     Xboard e;
     e.send("level 40 0:01 0");
     e.send("force");
-    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int i = 0; i < 76; ++i) e.send(shuffle[i % 4]);
+    // Knight moves that never bring a position back: a third repetition
+    // would end the game, and go would claim the draw instead of moving.
+    const std::vector<std::string> quiet = words(
+        "b1a3 b8c6 a3b5 g8h6 b5d4 c6b8 d4b5 b8a6 b5d4 a6c5 d4b5 h6g8 b5d4 g8f6 d4b5 f6h5 b5d4 c5a6 d4b5 a6b8 "
+        "b5d4 b8c6 d4b5 c6e5 b5d4 e5g6 d4b5 g6h4 b5d4 h5f6 d4b5 f6g8 b5d4 g8h6 d4b5 h6g4 b5d4 g4e5 d4b5 e5c6 "
+        "b5d4 c6b8 d4b5 b8a6 b5d4 a6c5 d4b5 c5e6 b5d4 e6g5 d4b5 g5h3 b5d4 h4f5 d4b5 f5d6 b5d4 d6e4 d4b5 e4c5 "
+        "b5d4 c5a6 d4b5 a6b8 b5d4 b8c6 d4b5 c6e5 b5d4 e5g6 d4b5 g6f4 b5d4 f4d5 d4b5 d5b6");
+    ASSERT_EQ(quiet.size(), 76u);
+    for (const std::string& move : quiet) e.send(move);
     EXPECT_EQ(fenField(e.fen(), 4), "76");
     e.send("go");
     auto start = Clock::now();
