@@ -763,8 +763,18 @@ public:
     void play(const std::string& m) {
         int from = square(m, 0), to = square(m, 2);
         pliesSincePawnMove = board[from] == 'p' ? 0 : pliesSincePawnMove + 1;
+        if (pliesSincePawnMove == 0) positions.clear();
         board[to] = board[from];
         board[from] = ' ';
+        whiteToMove = !whiteToMove;
+        positions.push_back(std::string(board, 64) + (whiteToMove ? 'w' : 'b'));
+    }
+    // How often the position after m will have stood on the board since the
+    // last pawn move: the third time ends the game by repetition.
+    int timesAfter(const std::string& m) const {
+        BehindTheWall after = *this;
+        after.play(m);
+        return int(std::count(after.positions.begin(), after.positions.end(), after.positions.back()));
     }
     // Single steps of the spare pawns: each one resets the fifty-move count;
     // there are four, kept for that.
@@ -795,6 +805,8 @@ public:
     int pliesSincePawnMove = 0;
 
 private:
+    bool whiteToMove = true;
+    std::vector<std::string> positions;  // since the last pawn move
     static int square(const std::string& m, size_t i) { return (m[i + 1] - '1') * 8 + (m[i] - 'a'); }
     static std::string name(int sq) { return {char('a' + sq % 8), char('1' + sq / 8)}; }
     char board[64];
@@ -806,7 +818,9 @@ TEST(Xboard, LongPonderingGameKeepsTheStackBounded) {
     // plays White with pondering on; Black plays the engine's hint (a ponder
     // hit) or, every third move, another move behind the wall (a miss), and
     // steps a spare pawn before the fifty-move rule would make every line a
-    // draw without a second move to ponder on.
+    // draw without a second move to ponder on. Black never repeats a
+    // position for the third time, which would end the game; a repetition
+    // the engine makes it claims after its move, and the game goes on.
     const std::string fen = "r3k2r/1p5p/8/8/1n1p1p1n/pPpPpPpP/P1P1P1P1/R3K2R w - - 0 1";
     BehindTheWall black(fen);
     Xboard engine({"/bin/sh", "-c", "ulimit -s " + std::to_string(SmallStackKb) + "; exec \"$0\"", enginePath()});
@@ -830,6 +844,9 @@ TEST(Xboard, LongPonderingGameKeepsTheStackBounded) {
         for (const std::string& l : engine.sync(10000))
             if (startsWith(l, "Hint: ")) hint = l.substr(6);
         std::vector<std::string> moves = black.blackMoves();
+        moves.erase(std::remove_if(moves.begin(), moves.end(),
+                                   [&black](const std::string& m) { return black.timesAfter(m) >= 3; }),
+                    moves.end());
         ASSERT_FALSE(moves.empty());
         const bool hintStaysBehind = std::find(moves.begin(), moves.end(), hint) != moves.end();
         std::string reply = hint;
