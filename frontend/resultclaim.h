@@ -1,7 +1,8 @@
 // xboard result claims: the engine says so when the game it plays has ended
 // by rule, in the words the GUI checks ("1-0 {White mates}", "1/2-1/2
 // {Stalemate}", ...), and offers the draw before a move of its own that
-// creates a draw a player must claim.
+// makes a draw by rule (insufficient material, fifty moves, repetition), so
+// that the GUI takes that move as the ground of the claim.
 #pragma once
 #include "board/gameend.h"
 

@@ -7,8 +7,8 @@ referee (referee.js). It fails on an illegal move, a crash, a time forfeit or
 an engine that stops answering. Games that run long are adjudicated drawn.
 
 Quorle's result claims are checked too: a game its move ends by rule must be
-claimed in the protocol's words right after that move, a draw a player must
-claim offered before it, and no claim or offer may come at any other time.
+claimed in the protocol's words right after that move, a draw by rule
+offered before it, and no claim or offer may come at any other time.
 One game starts from a won ending and must end with Quorle mating and
 claiming the win.
 
@@ -37,9 +37,8 @@ class Failure(Exception):
     pass
 
 
-# The claims that fit the referee's verdict on the move just played; the
-# draws a player must claim (which the engine offers before its move) may
-# hold together, and either claim is right then.
+# The claims that fit the referee's verdict on the move just played.
+# Repetition and the fifty-move rule may hold together: either claim is right.
 def expected_claims(status, white_moved):
     if status == "checkmate":
         return ["1-0 {White mates}" if white_moved else "0-1 {Black mates}"]
@@ -51,6 +50,7 @@ def expected_claims(status, white_moved):
     }.get(status, [])
 
 
+# The draws by rule the engine offers before the move that makes them.
 DRAWS_OFFERED = ("insufficient", "threefold", "fifty")
 
 
