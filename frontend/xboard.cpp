@@ -32,6 +32,7 @@
 #include "frontend/commandtext.h"
 #include "frontend/debugcommands.h"
 #include "frontend/output.h"
+#include "frontend/resultclaim.h"
 #include "frontend/textnumber.h"
 #include "frontend/toolcommands.h"
 #include "frontend/engine.h"
@@ -468,6 +469,8 @@ void XboardProtocol::handleGo() {
         }
     }
     forceMode = 0;
+    // Asked to move in a finished game: the claim instead of a search.
+    if (claimFinishedGame(e.game.position)) return;
     startSearch(XboardState::Thinking);
 }
 
@@ -523,7 +526,9 @@ void XboardProtocol::handleMove(const char* line) {
         startSearch(XboardState::Analysing);
         return;
     }
-    if (countLegalMoves(e.game.position) == 0 || forceMode) return;
+    if (forceMode) return;
+    // The opponent's move ended the game: the claim instead of a search.
+    if (claimFinishedGame(e.game.position)) return;
     e.game.limits.movesToGo = movesLeft;
     startSearch(XboardState::Thinking);
 }
@@ -753,6 +758,7 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
             --xb.moveCount;
             printLine("Illegal move: %s", xb.pendingMove);
         } else if (xb.ponderWanted() && !xb.forceMode) {
+            if (claimFinishedGame(e.game.position)) return;
             e.game.limits.movesToGo = xb.movesLeft;
             xb.startSearch(XboardState::Thinking);
         }
@@ -765,13 +771,17 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
 
     char text[8];
     moveToCoordinate(result.best, castleTextOf(e.game), text);
-    xb.hintMove = xb.ponderWanted() ? result.ponder : NoMove;
+    // The move has been played: a draw it makes is offered before it is
+    // announced, a game it ends is claimed after it.
+    const GameEnd end = offerDrawBeforeMove(e.game.position);
+    xb.hintMove = xb.ponderWanted() && end == GameEnd::None ? result.ponder : NoMove;
     // Every move played counts toward the time control: book moves and
     // searches that ended on their own included.
     if (xb.movesPerControl != 0) {
         if (--xb.movesLeft <= 0) xb.movesLeft = xb.movesPerControl;
     }
     printLine("move %s", text);
+    if (printResultClaim(end)) return;
 
     if (!xb.ponderWanted()) return;
     if (xb.hintMove == NoMove) return;
@@ -779,6 +789,12 @@ void XboardProtocol::searchEnded(const SearchResult& result) {
     moveToCoordinate(xb.hintMove, castleTextOf(e.game), hint);
     printLine("Hint: %s", hint);
     if (playMoveText(e.game, hint)) {
+        // A reply that would end the game is not pondered on: played, it is
+        // answered with the claim.
+        if (gameEndOf(e.game.position) != GameEnd::None) {
+            takeBackGameMove(e.game);
+            return;
+        }
         e.game.limits.movesToGo = xb.movesLeft;
         xb.startSearch(XboardState::Pondering);
     }

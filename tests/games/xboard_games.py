@@ -6,6 +6,12 @@ relays the moves, and has every move of both sides checked by the chess.js
 referee (referee.js). It fails on an illegal move, a crash, a time forfeit or
 an engine that stops answering. Games that run long are adjudicated drawn.
 
+Quorle's result claims are checked too: a game its move ends by rule must be
+claimed in the protocol's words right after that move, a draw by rule
+offered before it, and no claim or offer may come at any other time.
+One game starts from a won ending and must end with Quorle mating and
+claiming the win.
+
 Usage: xboard_games.py --engine PATH [--fairymax PATH] [--games N] [--level LEVEL] [--verbose]
 Exit status: 0 all games clean, 1 a failure, 77 a tool is missing (skipped).
 """
@@ -29,6 +35,27 @@ HANG_EXTRA = 10.0
 
 class Failure(Exception):
     pass
+
+
+# The claims that fit the referee's verdict on the move just played.
+# Repetition and the fifty-move rule may hold together: either claim is right.
+def expected_claims(status, white_moved):
+    if status == "checkmate":
+        return ["1-0 {White mates}" if white_moved else "0-1 {Black mates}"]
+    return {
+        "stalemate": ["1/2-1/2 {Stalemate}"],
+        "insufficient": ["1/2-1/2 {Insufficient material}"],
+        "threefold": ["1/2-1/2 {Draw by repetition}", "1/2-1/2 {50 move rule}"],
+        "fifty": ["1/2-1/2 {50 move rule}", "1/2-1/2 {Draw by repetition}"],
+    }.get(status, [])
+
+
+# The draws by rule the engine offers before the move that makes them.
+DRAWS_OFFERED = ("insufficient", "threefold", "fifty")
+
+
+def is_claim(line):
+    return line.startswith(("1-0 ", "0-1 ", "1/2-1/2 "))
 
 
 class Side:
@@ -73,9 +100,13 @@ def edit_commands(fen):
     return ["edit", "#"] + white + ["c"] + black + ["."]
 
 
-def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max_plies=160):
+def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max_plies=160, depth=None,
+              must_mate=False):
+    """depth: both engines search to this depth (the clocks still run);
+    must_mate: the game must end with Quorle's mating move and its claim."""
     label = (f"Quorle {'white' if quorle_white else 'black'}, {level}, "
-             f"{'pondering' if hard else 'no pondering'}{', from ' + fen if fen else ''}")
+             f"{'pondering' if hard else 'no pondering'}{', from ' + fen if fen else ''}"
+             f"{', depth ' + str(depth) if depth else ''}")
     print(f"game: {label}", flush=True)
     fairy = LineProcess([args.fairymax], name="fairymax")
     try:
@@ -92,6 +123,8 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
         for engine in (quorle, fairy):
             engine.send("random")
             engine.send(level)
+            if depth:
+                engine.send(f"sd {depth}")
             engine.send("post")
         quorle.send("hard" if hard else "easy")
         fairy.send("easy")
@@ -111,6 +144,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
         hints = hits = 0
         first = True
         status = "none"
+        claim = None
         while True:
             mover, other = sides[white], sides[not white]
             engine = mover.engine
@@ -126,6 +160,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
             needs_go.discard(engine)
             started = time.monotonic()
             move = None
+            offered = False
             while move is None:
                 deadline = started + mover.left + GRACE + HANG_EXTRA
                 stamp, line = engine.read_line(deadline - time.monotonic())
@@ -133,6 +168,10 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
                     raise Failure(f"{engine.name} hangs: no move within its clock ({mover.left:.2f} s left)")
                 if line.startswith("move "):
                     move = line.split()[1]
+                elif engine is quorle and is_claim(line):
+                    raise Failure(f"Quorle claimed {line!r} at ply {plies} in a game that goes on")
+                elif engine is quorle and line == "offer draw":
+                    offered = True
                 elif line.startswith("Hint: ") and engine is quorle:
                     # The hint of Quorle's previous move, printed before it
                     # started pondering: was it the reply it got?
@@ -156,6 +195,17 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
                 raise Failure(f"{engine.name} played an illegal move at ply {plies}: {e}")
             if args.verbose:
                 print(f"  {plies:3d} {engine.name:8s} {move:6s} {used:6.3f}s left {mover.left:6.2f}s", flush=True)
+            if engine is quorle:
+                if offered != (status in DRAWS_OFFERED):
+                    raise Failure(f"Quorle {'offered' if offered else 'did not offer'} a draw before {move} "
+                                  f"at ply {plies} ({status})")
+                wanted = expected_claims(status, white)
+                if wanted:
+                    # The claim follows the move at once (thinking lines may not come between).
+                    _, claim = engine.read_line(HANG_EXTRA * 6)
+                    if claim not in wanted:
+                        raise Failure(f"Quorle's move {move} ended the game ({status}) at ply {plies}; "
+                                      f"its claim was {claim!r}, wanted {wanted[0]!r}")
             plies += 1
             last_move = move
             white = not white
@@ -164,6 +214,8 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
             if plies >= max_plies:
                 status = "adjudicated"
                 break
+        if must_mate and not (status == "checkmate" and sides[not white].engine is quorle):
+            raise Failure(f"the game from {fen} ended with {status}, not with Quorle mating")
         result = {"checkmate": ("0-1" if white else "1-0")}.get(status, "1/2-1/2")
         if status == "fairymax-time":
             result = "1-0" if quorle_white else "0-1"
@@ -171,6 +223,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
             engine.send(f"result {result} {{{status}}}")
         q = sides[quorle_white]
         print(f"  {result} ({status}) after {plies} plies; Quorle's clock {q.left:.2f} s"
+              + (f"; Quorle claimed {claim}" if claim else "")
               + (f"; {hits} of {hints} hints were played" if hard else ""), flush=True)
     except (Failure, ProcessGone):
         print("--- Quorle transcript (tail) ---\n" + quorle.tail(), file=sys.stderr)
@@ -186,6 +239,10 @@ GAMES = [
     dict(quorle_white=True, level="level 40 0:10 0", hard=True,
          fen="r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 6"),
     dict(quorle_white=False, level="level 0 0:05 0.2", hard=False),
+    # King and queen against king: Quorle mates and claims the win. Both
+    # sides search to a fixed depth; the clocks are long enough for any load.
+    dict(quorle_white=True, level="level 0 30 0", hard=True, fen="8/8/8/3k4/8/8/8/KQ6 w - - 0 1", depth=6,
+         must_mate=True),
 ]
 
 

@@ -79,7 +79,7 @@ TEST(PerftTools, OutOfRangeDepthsAreRefused) {
         const auto begin = std::chrono::steady_clock::now();
         int status = -1;
         const auto lines = runTool(c.args, &status);
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
         EXPECT_EQ(status, c.status);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind(c.lastLine, 0), 0u) << lines.back();

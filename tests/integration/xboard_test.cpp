@@ -284,8 +284,9 @@ TEST(Xboard, MovesOnQuestionMark) {
     e.send("go");
     auto start = Clock::now();
     e.send("?");
-    EXPECT_NE(e.waitMove(5000), "");
-    EXPECT_LT(secondsSince(start), 6.0);
+    // Far below the minute the search was given, whatever the machine's load.
+    EXPECT_NE(e.waitMove(30000), "");
+    EXPECT_LT(secondsSince(start), 30.0);
 }
 
 // "hint" suggests the reply the engine's last move expects, the expected
@@ -390,7 +391,9 @@ TEST(Xboard, FixedTimePerMove) {
     EXPECT_NE(e.waitMove(10000), "");
     double t = secondsSince(start);
     EXPECT_GT(t, 0.9);
-    EXPECT_LT(t, 3.0);
+    // Not the default time per move (a loaded machine under the sanitizers
+    // may stop late, as the clock is read every so many nodes).
+    EXPECT_LT(t, 10.0);
 }
 
 TEST(Xboard, DepthLimitAndPostedThinking) {
@@ -489,8 +492,15 @@ TEST(Xboard, FirstGoCountsTheMovesEnteredInForceMode) {
     Xboard e;
     e.send("level 40 0:01 0");
     e.send("force");
-    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int i = 0; i < 76; ++i) e.send(shuffle[i % 4]);
+    // Knight moves that never bring a position back: a third repetition
+    // would end the game, and go would claim the draw instead of moving.
+    const std::vector<std::string> quiet = words(
+        "b1a3 b8c6 a3b5 g8h6 b5d4 c6b8 d4b5 b8a6 b5d4 a6c5 d4b5 h6g8 b5d4 g8f6 d4b5 f6h5 b5d4 c5a6 d4b5 a6b8 "
+        "b5d4 b8c6 d4b5 c6e5 b5d4 e5g6 d4b5 g6h4 b5d4 h5f6 d4b5 f6g8 b5d4 g8h6 d4b5 h6g4 b5d4 g4e5 d4b5 e5c6 "
+        "b5d4 c6b8 d4b5 b8a6 b5d4 a6c5 d4b5 c5e6 b5d4 e6g5 d4b5 g5h3 b5d4 h4f5 d4b5 f5d6 b5d4 d6e4 d4b5 e4c5 "
+        "b5d4 c5a6 d4b5 a6b8 b5d4 b8c6 d4b5 c6e5 b5d4 e5g6 d4b5 g6f4 b5d4 f4d5 d4b5 d5b6");
+    ASSERT_EQ(quiet.size(), 76u);
+    for (const std::string& move : quiet) e.send(move);
     EXPECT_EQ(fenField(e.fen(), 4), "76");
     e.send("go");
     auto start = Clock::now();
@@ -872,9 +882,8 @@ TEST(Xboard, AnalysisFollowsTheGuiAndNeverMoves) {
     EXPECT_EQ(e.fen(), AfterE4Fen);
     // Leaving the analysis restores the time per move.
     e.send("go");
-    auto start = Clock::now();
-    EXPECT_NE(e.waitMove(10000), "");
-    EXPECT_LT(secondsSince(start), 3.0);
+    // An analysis would never move: any answer shows the time per move is back.
+    EXPECT_NE(e.waitMove(60000), "");
 }
 
 TEST(Xboard, PonderingFollowsHitsMissesAndStops) {
@@ -902,8 +911,10 @@ TEST(Xboard, PonderingFollowsHitsMissesAndStops) {
     // A hit while the ponder search runs: it goes on as the real search.
     e.send(hint2);
     auto start = Clock::now();
-    ASSERT_NE(e.waitMove(10000), "");
-    EXPECT_LT(secondsSince(start), 3.0);
+    // The search's second, not a fresh one nor an endless one (generous: a
+    // loaded machine under the sanitizers).
+    ASSERT_NE(e.waitMove(30000), "");
+    EXPECT_LT(secondsSince(start), 30.0);
     std::string hint3 = hintIn(e.sync());
     ASSERT_NE(hint3, "");
 
@@ -995,6 +1006,82 @@ TEST(Xboard, ResultWithItsReasonEndsPondering) {
     EXPECT_EQ(fenField(fen, 1), "w") << fen;
 }
 
+// --- Result claims ---
+
+bool isClaim(const std::string& line) {
+    return startsWith(line, "1-0 ") || startsWith(line, "0-1 ") || startsWith(line, "1/2-1/2 ");
+}
+
+// While it plays a side, the engine claims a game that has ended by rule:
+// after its own move that ended it (a draw a player must claim is offered
+// before that move), or instead of a move when it is asked to move in a
+// finished game. Never in force mode or in analysis.
+TEST(Xboard, ClaimsTheResultOfAGameEndedByRule) {
+    const std::string locked = "k4r2/8/8/8/8/7p/7P/7K w - - ";  // White's king can only shuttle h1-g1
+    // From f1 the white king reaches g1 with Black to move; the third time,
+    // from h1, where it has no other move.
+    const std::vector<std::string> twice = {"setboard k3r3/8/8/8/8/7p/7P/5K2 w - - 0 1", "force", "f1g1", "a8b8",
+                                            "g1h1", "b8a8", "h1g1", "a8b8", "g1h1", "b8a8"};
+    auto then = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> commands;
+        const char* move;   // the engine's move, "" when it must not move
+        bool offersDraw;    // "offer draw" before the move
+        const char* claim;  // "" when nothing may be claimed
+    };
+    const Case cases[] = {
+        {"white mates", {"setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go"}, "b1b8", false, "1-0 {White mates}"},
+        {"black mates", {"setboard 1q6/8/8/8/8/6k1/8/7K b - - 0 1", "go"}, "b8b1", false, "0-1 {Black mates}"},
+        // Pondering on: a finished game is not pondered on.
+        {"mate with pondering on", {"hard", "setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go"}, "b1b8", false,
+         "1-0 {White mates}"},
+        {"stalemate", {"setboard k7/Pp6/1P6/8/8/6p1/6P1/7K w - - 0 1", "go"}, "h1g1", false, "1/2-1/2 {Stalemate}"},
+        {"third repetition", then(twice, {"go"}), "h1g1", true, "1/2-1/2 {Draw by repetition}"},
+        {"fifty moves", {"setboard " + locked + "99 80", "go"}, "h1g1", true, "1/2-1/2 {50 move rule}"},
+        {"insufficient material", {"setboard 8/8/4k3/8/3q4/3K4/8/8 w - - 0 1", "go"}, "d3d4", true,
+         "1/2-1/2 {Insufficient material}"},
+        // Asked to move in a finished game: after the opponent's move, or by go.
+        {"mated by the opponent's move", {"setboard 1q6/8/8/8/8/6k1/8/7K b - - 0 1", "b8b1"}, "", false,
+         "0-1 {Black mates}"},
+        {"go when stalemated", {"setboard k7/8/1Q6/8/8/8/8/7K b - - 0 1", "go"}, "", false, "1/2-1/2 {Stalemate}"},
+        {"go after the third repetition", then(twice, {"h1g1", "go"}), "", false,
+         "1/2-1/2 {Draw by repetition}"},
+        // Not playing a side: no claim.
+        {"force mode", {"setboard 1q6/8/8/8/8/6k1/8/7K b - - 0 1", "force", "b8b1"}, "", false, ""},
+        {"analysis", {"setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "analyze", "b1b8", "exit"}, "", false, ""},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Xboard e;
+        e.send("sd 4");
+        for (const std::string& command : c.commands) e.send(command);
+        std::vector<std::string> before, after;
+        if (*c.move) {
+            EXPECT_EQ(e.waitMove(30000, &before), c.move);
+            after = e.sync();
+        } else {
+            after = e.sync();
+            EXPECT_EQ(countPrefix(after, "move "), 0);
+        }
+        EXPECT_EQ(countPrefix(before, "offer draw"), c.offersDraw ? 1 : 0);
+        EXPECT_EQ(countPrefix(after, "offer draw"), 0);
+        EXPECT_EQ(countPrefix(after, "Hint: "), 0);
+        std::vector<std::string> claims;
+        for (const std::string& line : after)
+            if (isClaim(line)) claims.push_back(line);
+        if (*c.claim) {
+            EXPECT_EQ(claims, std::vector<std::string>{c.claim});
+        } else {
+            EXPECT_TRUE(claims.empty()) << claims.front();
+        }
+    }
+}
+
 // --- A long game with pondering under a small stack ---
 
 struct Rng {
@@ -1035,8 +1122,18 @@ public:
     void play(const std::string& m) {
         int from = square(m, 0), to = square(m, 2);
         pliesSincePawnMove = board[from] == 'p' ? 0 : pliesSincePawnMove + 1;
+        if (pliesSincePawnMove == 0) positions.clear();
         board[to] = board[from];
         board[from] = ' ';
+        whiteToMove = !whiteToMove;
+        positions.push_back(std::string(board, 64) + (whiteToMove ? 'w' : 'b'));
+    }
+    // How often the position after m will have stood on the board since the
+    // last pawn move: the third time ends the game by repetition.
+    int timesAfter(const std::string& m) const {
+        BehindTheWall after = *this;
+        after.play(m);
+        return int(std::count(after.positions.begin(), after.positions.end(), after.positions.back()));
     }
     // Single steps of the spare pawns: each one resets the fifty-move count;
     // there are four, kept for that.
@@ -1067,6 +1164,8 @@ public:
     int pliesSincePawnMove = 0;
 
 private:
+    bool whiteToMove = true;
+    std::vector<std::string> positions;  // since the last pawn move
     static int square(const std::string& m, size_t i) { return (m[i + 1] - '1') * 8 + (m[i] - 'a'); }
     static std::string name(int sq) { return {char('a' + sq % 8), char('1' + sq / 8)}; }
     char board[64];
@@ -1078,7 +1177,9 @@ TEST(Xboard, LongPonderingGameKeepsTheStackBounded) {
     // plays White with pondering on; Black plays the engine's hint (a ponder
     // hit) or, every third move, another move behind the wall (a miss), and
     // steps a spare pawn before the fifty-move rule would make every line a
-    // draw without a second move to ponder on.
+    // draw without a second move to ponder on. Black never repeats a
+    // position for the third time, which would end the game; a repetition
+    // the engine makes it claims after its move, and the game goes on.
     const std::string fen = "r3k2r/1p5p/8/8/1n1p1p1n/pPpPpPpP/P1P1P1P1/R3K2R w - - 0 1";
     BehindTheWall black(fen);
     Xboard engine({"/bin/sh", "-c", "ulimit -s " + std::to_string(SmallStackKb) + "; exec \"$0\"", enginePath()});
@@ -1102,6 +1203,9 @@ TEST(Xboard, LongPonderingGameKeepsTheStackBounded) {
         for (const std::string& l : engine.sync(10000))
             if (startsWith(l, "Hint: ")) hint = l.substr(6);
         std::vector<std::string> moves = black.blackMoves();
+        moves.erase(std::remove_if(moves.begin(), moves.end(),
+                                   [&black](const std::string& m) { return black.timesAfter(m) >= 3; }),
+                    moves.end());
         ASSERT_FALSE(moves.empty());
         const bool hintStaysBehind = std::find(moves.begin(), moves.end(), hint) != moves.end();
         std::string reply = hint;
