@@ -5,13 +5,7 @@ the last info line's depth, score, nodes, nps, tbhits and time.
     probes.py ENGINE "GO COMMAND" POSITIONS.fen > table.tsv
 """
 import re, sys
-import os
-HERE = os.path.dirname(os.path.abspath(__file__))
-GAMES = os.path.dirname(HERE)
-sys.path.insert(0, GAMES)
-from referee_client import LineProcess
-
-TB = os.environ.get("QUORLE_SYZYGY_DIR", os.path.join(GAMES, "..", "..", "..", "shared", "data", "syzygy"))
+from tbengine import start_engine
 
 def field(line, name, pattern=r"(-?\d+)"):
     m = re.search(r"\b" + name + r" " + pattern, line)
@@ -22,13 +16,7 @@ fens = [l.split("#")[0].strip() for l in open(positions) if l.split("#")[0].stri
 print("fen\tmode\tdepth\tscore\tnodes\tnps\ttbhits\ttime_ms\ttbhits_per_s", flush=True)
 for fen in fens:
     for mode in ("tb", "notb"):
-        eng = LineProcess([engine], name="engine")
-        eng.send("uci")
-        eng.wait_for(lambda l: l == "uciok", 30)
-        if mode == "tb":
-            eng.send(f"setoption name SyzygyPath value {TB}")
-        eng.send("isready")
-        eng.wait_for(lambda l: l == "readyok", 60)
+        eng = start_engine(engine, mode == "tb")
         eng.send(f"position fen {fen}")
         eng.send(go)
         last = [""]

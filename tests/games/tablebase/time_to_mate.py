@@ -13,13 +13,8 @@ fathom: the first ply where the winner no longer has a (fifty-move-safe) win
 is reported as a thrown win.
 """
 import re, subprocess, sys, time
-import os
-HERE = os.path.dirname(os.path.abspath(__file__))
-GAMES = os.path.dirname(HERE)
-sys.path.insert(0, GAMES)
-from referee_client import LineProcess, Referee
-
-TB = os.environ.get("QUORLE_SYZYGY_DIR", os.path.join(GAMES, "..", "..", "..", "shared", "data", "syzygy"))
+from tbengine import GAMES, TB, start_engine
+from referee_client import Referee
 REFEREE = GAMES
 
 def fathom_wdl(fen):
@@ -31,13 +26,7 @@ def main():
     engine, epd, mode = sys.argv[1:4]
     ms = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
     cap = int(sys.argv[5]) if len(sys.argv) > 5 else 150
-    eng = LineProcess([engine], name="engine")
-    eng.send("uci")
-    eng.wait_for(lambda l: l == "uciok", 30)
-    if mode == "tb":
-        eng.send(f"setoption name SyzygyPath value {TB}")
-    eng.send("isready")
-    eng.wait_for(lambda l: l == "readyok", 60, on_line=lambda l: l.startswith("info string") and print("#", l, file=sys.stderr))
+    eng = start_engine(engine, mode == "tb", on_line=lambda l: l.startswith("info string") and print("#", l, file=sys.stderr))
     ref = Referee(REFEREE)
     print("fen\tmaterial\tdtz\tmode\tplies\tresult\tthink_s\twall_s\tthrown\tmoves", flush=True)
     for line in open(epd):
