@@ -142,6 +142,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
         white = True  # side to move
         plies = 0
         hints = hits = 0
+        last_move = None  # the last move played, sent to the side to move
         first = True
         status = "none"
         claim = None
@@ -175,6 +176,7 @@ def play_game(quorle, referee, args, *, quorle_white, level, hard, fen=None, max
                 elif line.startswith("Hint: ") and engine is quorle:
                     # The hint of Quorle's previous move, printed before it
                     # started pondering: was it the reply it got?
+                    # (None before the opponent has moved in this game.)
                     hints += 1
                     hits += line.split()[1] == last_move
             used = stamp - started
