@@ -14,20 +14,22 @@ struct CalibrationPoint {
     i32 internal;   // level driving the weakening, 1000..2600 (2600: none)
 };
 
-// Measured 2026-12-13 at 5 s + 0.05 s per game (Hash 32, one thread, one game
-// at a time on a busy 2-core machine), openings after 8 plies of the master
-// games with both colours, tester's adjudication, about 300 games in matches
-// of 8 to 24. Opponent: Stockfish 15.1 with UCI_LimitStrength at 1400..2400;
-// below 1400 this engine's own internal level 1400, on the Elo scale (200
-// points = a 76 % score). A single 16-game match is good to about +-200 Elo
-// (95 %); the table follows a line fitted through all of them, so a level
-// should be within about +-100 of its number. Between points the internal
-// level is interpolated linearly. From 2143, the engine's full strength at
-// this time control (fullStrengthFrom()), every requested level maps to 2600
-// and plays without any limitation.
+// Measured 2026-12-13 at 5 s + 0.05 s per game (Hash 32, one thread, about one
+// core per engine), openings after 8 plies of the master games with both
+// colours, tester's adjudication. Opponent: Stockfish 15.1 with
+// UCI_LimitStrength at the same UCI_Elo. The points from 1400 to 2000 follow a
+// line fitted through about 300 games in short matches; 100 games per level
+// then gave 1400 -38, 1600 +35, 1800 +42 and 2000 -49 Elo, each +-68 (95 %).
+// Below Stockfish's range the scale continues from this engine's own requested
+// 1400 on the Elo scale (200 points = a 76 % score): 1200 scored 23.5 % against
+// it and internal 1100, requested 1000, about 8 % (400 points: 9 %). Between
+// points the internal level is interpolated linearly. From 2045, the engine's
+// full strength at this time control (its performance over 240 games against
+// Stockfish 2200..2800; fullStrengthFrom()), every requested level maps to
+// 2600 and plays without any limitation.
 inline constexpr CalibrationPoint StrengthCalibration[] = {
-    {1000, 1208}, {1100, 1224}, {1200, 1241}, {1300, 1276}, {1400, 1344}, {1500, 1453}, {1600, 1674},
-    {1700, 1896}, {1800, 2117}, {1900, 2339}, {2000, 2467}, {2100, 2560}, {2143, 2600}, {2600, 2600},
+    {1000, 1100}, {1100, 1170}, {1200, 1241}, {1300, 1276}, {1400, 1344}, {1500, 1453}, {1600, 1674},
+    {1700, 1896}, {1800, 2117}, {1900, 2339}, {2000, 2467}, {2045, 2600}, {2600, 2600},
 };
 
 inline constexpr int CalibrationPointCount = sizeof StrengthCalibration / sizeof StrengthCalibration[0];

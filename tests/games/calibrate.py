@@ -79,7 +79,9 @@ def run_match(args, opponent, own_options, their_options, label):
         raise RuntimeError(f"{label}: match failed")
     wins, draws, losses, games, diff, margin = (int(x) for x in found.groups())
     score = 100.0 * (wins + 0.5 * draws) / games
-    shown = " ".join(os.path.basename(c) if c in (args.engine, opponent) else c for c in command[1:])
+    # Programs and files by name only: the row should read the same on any machine.
+    shown = " ".join(os.path.basename(c) if c in (args.engine, opponent) or os.path.isabs(c) else c
+                     for c in command[1:])
     with open(args.results, "a") as f:
         f.write(f"| {datetime.date.today()} | {label} | +{wins} ={draws} -{losses} | {games} | {score:.1f} % "
                 f"| {diff:+d} ± {margin} | `{shown}` |\n")
