@@ -22,7 +22,7 @@ struct CalibrationPoint {
 // then gave 1400 -38, 1600 +35, 1800 +42 and 2000 -49 Elo, each +-68 (95 %).
 // Below Stockfish's range the scale continues from this engine's own requested
 // 1400 on the Elo scale (200 points = a 76 % score): 1200 scored 23.5 % against
-// it and internal 1100, requested 1000, about 8 % (400 points: 9 %). Between
+// it and internal 1100, requested 1000, 9.0 % (400 points: 9 %). Between
 // points the internal level is interpolated linearly. From 2045, the engine's
 // full strength at this time control (its performance over 240 games against
 // Stockfish 2200..2800; fullStrengthFrom()), every requested level maps to
