@@ -374,8 +374,9 @@ TEST(Xboard, ExcludeRestartsTheAnalysis) {
         if (isThinkingLine(line)) seen.push_back(words(line)[4]);
     EXPECT_EQ(seen, std::vector<std::string>(3, "h2h3"));
     e.send("include all");
-    e.sync();
+    // The restarted analysis may find the mate before the sync's pong comes.
     bool mateSeen = false;
+    for (const std::string& l : e.sync()) mateSeen = mateSeen || (isThinkingLine(l) && words(l)[4] == "d1d8");
     auto start = Clock::now();
     while (!mateSeen && secondsSince(start) < 20 && e.child.readLine(line, 20000))
         mateSeen = isThinkingLine(line) && words(line)[4] == "d1d8";
